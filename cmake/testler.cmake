@@ -14,7 +14,7 @@ else()
   set(GTEST_HEDEF GTest::gtest)
 endif()
 
-file(GLOB TESTDESTEK_SRC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdestek/*.cpp)
+kaynaklar(testdestek TESTDESTEK_SRC)
 add_library(testdestek STATIC ${TESTDESTEK_SRC})
 target_link_libraries(testdestek PUBLIC ${GTEST_HEDEF} ortak)
 # Tests find the sources and the built programs here; under Wine the Linux

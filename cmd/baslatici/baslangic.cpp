@@ -125,18 +125,21 @@ std::shared_ptr<Dinleyici> dinleyiciAcTekrarla(const std::string& adres, std::st
   return nullptr;
 }
 
-void pencereIzle(std::shared_ptr<BeklenenSurec> surec) {
+}  // namespace
+
+void pencereIzle(std::shared_ptr<BeklenenSurec> surec, std::function<void(int)> cik,
+                 std::chrono::milliseconds esik) {
   auto baslangic = std::chrono::steady_clock::now();
-  std::thread([surec, baslangic] {
+  std::thread([surec, cik, esik, baslangic] {
     surec->bekle();
-    if (std::chrono::steady_clock::now() - baslangic > std::chrono::seconds(5)) {
+    // A browser that hands the window to an already running instance ends at
+    // once; only the heartbeat can tell then.
+    if (std::chrono::steady_clock::now() - baslangic > esik) {
       ortak::Logla("pencere kapandi, cikiliyor");
-      ortak::Cik(0);
+      cik(0);
     }
   }).detach();
 }
-
-}  // namespace
 
 int calistir(const std::string& programAdi, const std::vector<std::string>& args) {
   Secenekler s;
@@ -201,7 +204,10 @@ int calistir(const std::string& programAdi, const std::vector<std::string>& args
     std::unique_ptr<BeklenenSurec> surec;
     ortak::Hata h = tarayiciAc(url, &surec);
     if (!h.ok()) ortak::Loglaf("pencere: %v", h);
-    if (surec) pencereIzle(std::shared_ptr<BeklenenSurec>(std::move(surec)));
+    if (surec) {
+      pencereIzle(std::shared_ptr<BeklenenSurec>(std::move(surec)), [](int kod) { ortak::Cik(kod); },
+                  std::chrono::seconds(5));
+    }
   }
 
   int64_t donguBaslangic = simdiNs();

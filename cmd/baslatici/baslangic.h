@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,13 @@ void eskiAdliTemizle(const std::string& exe, const std::string& dizin, std::chro
 std::string kalpAtisi(bool ilkPing, int64_t sonPing, int64_t donguBaslangic, int64_t simdi);
 
 int64_t simdiNs();
+
+class BeklenenSurec;
+
+// The window watcher: waits on a task of its own for the browser process to
+// end; when that happens more than esik after the start, logs
+// "pencere kapandi, cikiliyor" and calls cik(0).
+void pencereIzle(std::shared_ptr<BeklenenSurec> surec, std::function<void(int)> cik,
+                 std::chrono::milliseconds esik);
 
 }  // namespace baslatici

@@ -70,7 +70,11 @@ void Motor::baslat() {
     std::string beklenmeyen;
     bool patladi = false;
     try {
-      calis();
+      if (kanca.calisYerine) {
+        kanca.calisYerine();
+      } else {
+        calis();
+      }
     } catch (const std::exception& e) {
       patladi = true;
       beklenmeyen = e.what();

@@ -51,6 +51,8 @@ struct Kancalar {
       yenidenBaslat;
   // Ends the process (the real one never returns).
   std::function<void(int kod)> cik;
+  // Replaces the update run itself (tests of the run-at-a-time rule).
+  std::function<void()> calisYerine;
 };
 
 class Motor {
