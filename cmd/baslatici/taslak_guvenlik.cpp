@@ -4,15 +4,6 @@
 #include "cmd/baslatici/motor.h"
 
 namespace baslatici {
-koruma::Liste listeKur(const std::string&, const MetinListe&, const MetinListe&, const MetinListe&) {
-  return koruma::Varsayilan();
-}
-korumaDosya listeOku(const std::string&) { return korumaDosya{}; }
-ortak::Hata listeYaz(const std::string&, const std::string&, const MetinListe&, const MetinListe&,
-                     const MetinListe&) {
-  return ortak::Hata::Yeni("listeYaz: henuz yok");
-}
-void Motor::korumaListeGuncelle(const ortak::Manifest&, const std::string&) {}
 std::string Motor::korumaOnKontrol(std::vector<koruma::Bulgu>* bulgular) {
   bulgular->clear();
   return "";

@@ -31,14 +31,23 @@ struct Liste {
   void MakineEkle(const std::vector<std::string>& kimlikler);
 };
 
-// A new list with the built-in defaults.
+// A new list with the built-in defaults (fresh storage on every call):
+// process, window and module rules for well-known cheat tools, memory editors,
+// packet editors and debuggers, the DLL names of a Metin2 client folder and its
+// sub-folders. YasakliMakine starts empty.
 Liste Varsayilan();
 
-// Trim Unicode white space, then lower-case by the simple Unicode mapping.
+// Trims white space (the Unicode White_Space property) at both ends, then
+// lower-cases by the simple Unicode case mapping without language rules ("I"
+// and "İ" both become "i"). Bytes that are not valid UTF-8 become U+FFFD
+// each, so the result is always valid UTF-8. Independent of the C locale.
 std::string kucult(const std::string& s);
 
+// The list with s appended, unless an equal text is already in it.
 std::vector<std::string> ekleBenzersiz(std::vector<std::string> liste, const std::string& s);
+// A new list of the texts not equal to s, in their order.
 std::vector<std::string> cikar(const std::vector<std::string>& liste, const std::string& s);
+// Exactly 16 characters, each 0-9 or a-f (a normalised machine identifier).
 bool gecerliID(const std::string& s);
 
 // One finding of a check.
