@@ -18,31 +18,9 @@ void baslat() {
   });
 }
 
-// Owns one S-expression.
-struct Sexp {
-  gcry_sexp_t s = nullptr;
-  ~Sexp() {
-    if (s) gcry_sexp_release(s);
-  }
-};
-
-// The bytes of the named token's first data element in s.
-bool tokenBayt(gcry_sexp_t s, const char* ad, std::vector<uint8_t>* cikti) {
-  Sexp t;
-  t.s = gcry_sexp_find_token(s, ad, 0);
-  if (!t.s) return false;
-  size_t n = 0;
-  const char* veri = gcry_sexp_nth_data(t.s, 1, &n);
-  if (!veri) return false;
-  cikti->assign(reinterpret_cast<const uint8_t*>(veri), reinterpret_cast<const uint8_t*>(veri) + n);
-  return true;
-}
-
-Hata gcryHata(const char* islem, gcry_error_t e) {
-  return Hata::Yeni(std::string(islem) + ": " + gcry_strerror(e));
-}
-
 }  // namespace
+
+void kriptoBaslat() { baslat(); }
 
 Sha256::Sha256() {
   baslat();
@@ -75,71 +53,6 @@ std::vector<uint8_t> Sha256Bayt(std::string_view veri) {
   std::vector<uint8_t> ozet(32);
   gcry_md_hash_buffer(GCRY_MD_SHA256, ozet.data(), veri.data(), veri.size());
   return ozet;
-}
-
-bool Ed25519Dogrula(const std::vector<uint8_t>& acik, std::string_view mesaj,
-                    const std::vector<uint8_t>& imza) {
-  if (acik.size() != 32 || imza.size() != 64) return false;
-  baslat();
-  Sexp anahtar, imzaS, veri;
-  if (gcry_sexp_build(&anahtar.s, nullptr, "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
-                      32, acik.data()))
-    return false;
-  if (gcry_sexp_build(&imzaS.s, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32, imza.data(), 32,
-                      imza.data() + 32))
-    return false;
-  if (gcry_sexp_build(&veri.s, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                      static_cast<int>(mesaj.size()), mesaj.data()))
-    return false;
-  return gcry_pk_verify(imzaS.s, veri.s, anahtar.s) == 0;
-}
-
-Hata Ed25519AcikAnahtar(const std::vector<uint8_t>& gizli, std::vector<uint8_t>* acik) {
-  if (gizli.size() != 32) return Hata::Yeni("ed25519: gizli anahtar 32 bayt olmali");
-  baslat();
-  Sexp anahtar;
-  gcry_error_t e = gcry_sexp_build(&anahtar.s, nullptr,
-                                   "(private-key (ecc (curve Ed25519) (flags eddsa) (d %b)))", 32,
-                                   gizli.data());
-  if (e) return gcryHata("ed25519", e);
-  gcry_ctx_t ctx = nullptr;
-  e = gcry_mpi_ec_new(&ctx, anahtar.s, nullptr);
-  if (e) return gcryHata("ed25519", e);
-  Sexp acikS;
-  e = gcry_pubkey_get_sexp(&acikS.s, GCRY_PK_GET_PUBKEY, ctx);
-  gcry_ctx_release(ctx);
-  if (e) return gcryHata("ed25519", e);
-  if (!tokenBayt(acikS.s, "q", acik) || acik->size() != 32) {
-    return Hata::Yeni("ed25519: acik anahtar okunamadi");
-  }
-  return Hata();
-}
-
-Hata Ed25519Imzala(const std::vector<uint8_t>& gizli, std::string_view mesaj,
-                   std::vector<uint8_t>* imza) {
-  std::vector<uint8_t> acik;
-  Hata h = Ed25519AcikAnahtar(gizli, &acik);
-  if (!h.ok()) return h;
-  Sexp anahtar, veri, imzaS;
-  gcry_error_t e = gcry_sexp_build(&anahtar.s, nullptr,
-                                   "(private-key (ecc (curve Ed25519) (flags eddsa) (q %b) (d %b)))",
-                                   32, acik.data(), 32, gizli.data());
-  if (e) return gcryHata("ed25519", e);
-  e = gcry_sexp_build(&veri.s, nullptr, "(data (flags eddsa) (hash-algo sha512) (value %b))",
-                      static_cast<int>(mesaj.size()), mesaj.data());
-  if (e) return gcryHata("ed25519", e);
-  e = gcry_pk_sign(&imzaS.s, veri.s, anahtar.s);
-  if (e) return gcryHata("ed25519 imza", e);
-  std::vector<uint8_t> r, s;
-  if (!tokenBayt(imzaS.s, "r", &r) || !tokenBayt(imzaS.s, "s", &s)) {
-    return Hata::Yeni("ed25519: imza okunamadi");
-  }
-  // r and s are 32 bytes each; shorter forms are left-padded with zeros.
-  if (r.size() > 32 || s.size() > 32) return Hata::Yeni("ed25519: imza boyu gecersiz");
-  imza->assign(64, 0);
-  std::memcpy(imza->data() + (32 - r.size()), r.data(), r.size());
-  std::memcpy(imza->data() + 32 + (32 - s.size()), s.data(), s.size());
-  return Hata();
 }
 
 Hata RastgeleBayt(uint8_t* tampon, size_t n) {

@@ -13,6 +13,9 @@
 
 namespace ortak {
 
+// Initialises libgcrypt once; every function here calls it itself.
+void kriptoBaslat();
+
 // Incremental SHA-256.
 class Sha256 {
  public:
