@@ -3,6 +3,7 @@
 // seen from two processes.
 #include "internal/koruma/sistem.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <type_traits>
 
 #include "internal/koruma/sistem_ic.h"
 #include "internal/ortak/dosya.h"
@@ -158,6 +160,98 @@ TEST_F(SistemLinux, MakineIDIkiSurecteAyni) {
   unsetenv(kMakineCikti);
   ASSERT_EQ(r.cikisKodu, 0) << r.cikti << r.hata;
   EXPECT_EQ(dizin.oku("makine.txt"), bir);
+}
+
+// A few windows on the X server named by DISPLAY (the tests run under Xvfb),
+// made through libX11 loaded at run time like the code under test does.
+class XPencereleri {
+ public:
+  XPencereleri() {
+    const char* ekran = std::getenv("DISPLAY");
+    if (ekran == nullptr || *ekran == 0) return;
+    lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (lib_ == nullptr) return;
+    bool tamam = al(XOpenDisplay_, "XOpenDisplay") && al(XCloseDisplay_, "XCloseDisplay") &&
+                 al(XDefaultRootWindow_, "XDefaultRootWindow") && al(XCreateSimpleWindow_, "XCreateSimpleWindow") &&
+                 al(XMapWindow_, "XMapWindow") && al(XInternAtom_, "XInternAtom") &&
+                 al(XChangeProperty_, "XChangeProperty") && al(XSync_, "XSync");
+    if (tamam) d_ = XOpenDisplay_(nullptr);
+  }
+  ~XPencereleri() {
+    if (d_ != nullptr) XCloseDisplay_(d_);
+  }
+  bool hazir() const { return d_ != nullptr; }
+
+  // A window with the title as _NET_WM_NAME (UTF-8) or as WM_NAME (Latin-1).
+  void ac(const std::string& baslik, bool gorunur, bool latin1 = false) {
+    unsigned long w = XCreateSimpleWindow_(d_, XDefaultRootWindow_(d_), 0, 0, 50, 50, 0, 0, 0);
+    unsigned long utf8 = XInternAtom_(d_, "UTF8_STRING", 0);
+    unsigned long ad = latin1 ? 39 : XInternAtom_(d_, "_NET_WM_NAME", 0);  // 39: WM_NAME
+    unsigned long tur = latin1 ? 31 : utf8;                                  // 31: STRING
+    XChangeProperty_(d_, w, ad, tur, 8, 0, reinterpret_cast<const unsigned char*>(baslik.data()),
+                     static_cast<int>(baslik.size()));
+    long pid = static_cast<long>(getpid());
+    XChangeProperty_(d_, w, XInternAtom_(d_, "_NET_WM_PID", 0), 6, 32, 0, reinterpret_cast<const unsigned char*>(&pid),
+                     1);
+    if (gorunur) XMapWindow_(d_, w);
+    XSync_(d_, 0);
+  }
+
+ private:
+  template <class F>
+  bool al(F& f, const char* ad) {
+    f = reinterpret_cast<F>(dlsym(lib_, ad));
+    return f != nullptr;
+  }
+  void* lib_ = nullptr;
+  void* d_ = nullptr;
+  void* (*XOpenDisplay_)(const char*) = nullptr;
+  int (*XCloseDisplay_)(void*) = nullptr;
+  unsigned long (*XDefaultRootWindow_)(void*) = nullptr;
+  unsigned long (*XCreateSimpleWindow_)(void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                        unsigned long) = nullptr;
+  int (*XMapWindow_)(void*, unsigned long) = nullptr;
+  unsigned long (*XInternAtom_)(void*, const char*, int) = nullptr;
+  int (*XChangeProperty_)(void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*,
+                          int) = nullptr;
+  int (*XSync_)(void*, int) = nullptr;
+};
+
+TEST_F(SistemLinux, XPencereleriBaslikSiniri) {
+  XPencereleri x;
+  if (!x.hazir()) GTEST_SKIP() << "no X display";
+  uint32_t ben = static_cast<uint32_t>(getpid());
+  std::string on = "dorvanix-" + std::to_string(ben) + "-";
+  std::string b512 = on + std::string(512 - on.size(), 'x');
+  std::string b513 = on + std::string(513 - on.size(), 'y');
+  std::string turkce = "Dorvanix İşçi " + std::to_string(ben);
+  std::string gizli = on + "gizli";
+  x.ac(b512, true);
+  x.ac(b513, true);
+  x.ac(turkce, true);
+  x.ac(gizli, false);
+  x.ac("Caf\xE9 " + std::to_string(ben), true, true);  // Latin-1 WM_NAME
+  x.ac("", true);
+  auto say = [](const std::vector<koruma::Pencere>& l, uint32_t pid, const std::string& b) {
+    return std::count(l.begin(), l.end(), koruma::Pencere{pid, b});
+  };
+  std::vector<koruma::Pencere> l;
+  HATA_YOK(s->Pencereler(&l));
+  EXPECT_EQ(say(l, ben, b512), 1);
+  EXPECT_EQ(say(l, ben, b513), 0);
+  EXPECT_EQ(say(l, ben, turkce), 1);
+  EXPECT_EQ(say(l, ben, gizli), 0);
+  EXPECT_EQ(say(l, ben, "Café " + std::to_string(ben)), 1);
+  for (const koruma::Pencere& p : l) EXPECT_FALSE(p.Baslik.empty());
+
+  // Two callers at once each get the whole list.
+  std::vector<koruma::Pencere> a, b;
+  std::thread t1([&] { EXPECT_TRUE(s->Pencereler(&a).ok()); });
+  std::thread t2([&] { EXPECT_TRUE(s->Pencereler(&b).ok()); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(a, l);
+  EXPECT_EQ(b, l);
 }
 
 TEST_F(SistemLinux, EkranYoksaBosPencereListesi) {
