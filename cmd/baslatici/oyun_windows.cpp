@@ -1,0 +1,82 @@
+// The guard's platform pieces on Windows: CreateProcessW, FILE_APPEND_DATA.
+#include "cmd/baslatici/oyun.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <thread>
+
+#include "internal/ortak/dosya.h"
+
+namespace baslatici {
+
+namespace {
+
+std::string utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+ortak::Hata windowsHatasi(const std::string& islem, DWORD kod) {
+  wchar_t* ileti = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, kod, 0, reinterpret_cast<wchar_t*>(&ileti), 0, nullptr);
+  std::string metin = ileti ? utf8(ileti) : ("Windows hatasi " + std::to_string(kod));
+  if (ileti) LocalFree(ileti);
+  while (!metin.empty() && (metin.back() == '\n' || metin.back() == '\r' || metin.back() == ' ')) metin.pop_back();
+  return ortak::Hata::Yeni(islem + ": " + metin, static_cast<int>(kod));
+}
+
+}  // namespace
+
+bool windowsYolKurali() { return true; }
+
+ortak::Hata oyunuDogrudanBaslat(const std::string& program, const std::string& klasor) {
+  std::wstring uygulama = ortak::YolDan(program).wstring();
+  std::wstring dizin = ortak::YolDan(klasor).wstring();
+  // The command line is the quoted program alone: no arguments.
+  std::wstring satir = L"\"" + uygulama + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNORMAL;  // the guard itself runs hidden; the game does not
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(uygulama.c_str(), satir.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      dizin.empty() ? nullptr : dizin.c_str(), &si, &pi)) {
+    return windowsHatasi(program + " baslatilamadi", GetLastError());
+  }
+  CloseHandle(pi.hThread);
+  HANDLE surec = pi.hProcess;
+  std::thread([surec] {
+    WaitForSingleObject(surec, INFINITE);
+    CloseHandle(surec);
+  }).detach();
+  return ortak::Hata();
+}
+
+ortak::Hata dosyayaEkle(const std::string& yol, const std::string& metin) {
+  HANDLE h = CreateFileW(ortak::YolDan(yol).wstring().c_str(), FILE_APPEND_DATA,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return windowsHatasi("acilamadi " + yol, GetLastError());
+  DWORD yazilan = 0;
+  BOOL ok = WriteFile(h, metin.data(), static_cast<DWORD>(metin.size()), &yazilan, nullptr);
+  DWORD kod = GetLastError();
+  CloseHandle(h);
+  if (!ok || yazilan != metin.size()) return windowsHatasi("yazilamadi " + yol, ok ? ERROR_WRITE_FAULT : kod);
+  return ortak::Hata();
+}
+
+std::string yerelTarihSaat() {
+  std::time_t t = std::time(nullptr);
+  std::tm yerel{};
+  localtime_s(&yerel, &t);
+  char tampon[32];
+  std::strftime(tampon, sizeof tampon, "%Y-%m-%d %H:%M:%S", &yerel);
+  return tampon;
+}
+
+}  // namespace baslatici
