@@ -69,7 +69,7 @@ std::optional<Bulgu> Izle(Sistem& s, IzleAyar a) {
     }
 
     std::vector<Bulgu> bulgular;
-    (void)surecleriTara(surecler, s, a.KendiPID, a.Kurallar, &bulgular);
+    if (sh.ok()) (void)surecleriTara(surecler, s, a.KendiPID, a.Kurallar, &bulgular);
     if (dongu % a.ModulHer == 0) {
       for (uint32_t pid : oyunlar) {
         std::vector<Bulgu> mb;

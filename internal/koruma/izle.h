@@ -75,9 +75,10 @@ inline constexpr std::chrono::milliseconds kVarsayilanKayipSure{5000};
 std::vector<Bulgu> OnKontrol(Sistem& s, const std::string& oyunDizin, uint32_t kendiPID, const Liste& l,
                              std::string* makineID);
 
-// Forbidden programs among the running processes and the visible windows. The
-// findings of what could be listed come back even when a listing failed; the
-// error is the first failed listing's.
+// Forbidden programs among the running processes and the visible windows.
+// When the processes cannot be listed: no findings and that error (the
+// windows' owners are needed to pass over browsers). When only the windows
+// cannot be listed: the process findings and the windows' error.
 Hata TaraSurecPencere(Sistem& s, uint32_t kendiPID, const Liste& l, std::vector<Bulgu>* bulgular);
 
 // Forbidden or foreign modules loaded into one game process. On a failed module

@@ -20,7 +20,9 @@
 //    their path is unreadable or lies in the Windows folder, so a renamed tool
 //    elsewhere is still seen) and their windows;
 //  - the windows of web browsers (the launcher's own page, and whatever the
-//    player reads); a browser's process name is still checked;
+//    player reads); a browser's process name is still checked. When the
+//    process list cannot be read, the windows' owners are unknown and the
+//    window check is left out of that run;
 //  - modules loaded from outside the game folder, unless a module rule names
 //    them. Inside the game folder, modules whose file lies in the folder
 //    itself or in one of the listed sub-folders and ends in ".dll" or ".asi"
@@ -185,8 +187,8 @@ Hata TaraSurecPencere(Sistem& s, uint32_t kendiPID, const Liste& l, std::vector<
   bulgular->clear();
   std::vector<Surec> surecler;
   Hata h = s.Surecler(&surecler);
-  Hata ph = surecleriTara(surecler, s, kendiPID, l, bulgular);
-  return h.ok() ? ph : h;
+  if (!h.ok()) return h;  // without the owners a browser's window could not be told apart
+  return surecleriTara(surecler, s, kendiPID, l, bulgular);
 }
 
 Hata TaraModul(Sistem& s, const std::string& oyunDizin, uint32_t pid, const Liste& l,

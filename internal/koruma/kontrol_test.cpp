@@ -100,7 +100,8 @@ TEST_F(SurecPencere, BasarisizListelemeDigerineEngelOlmaz) {
   s.hataVer(SahteSistem::Islem::Surecler, ortak::Hata::Yeni("surec listesi yok"));
   ortak::Hata h = TaraSurecPencere(s, 100, kurallar(), &b);
   EXPECT_EQ(h.metin(), "surec listesi yok");
-  EXPECT_EQ(ozet(b), (V{"pencere Cheat Engine 7.5 - Not Defteri 300"}));
+  EXPECT_TRUE(b.empty());  // the browser's window could not be told apart
+  EXPECT_EQ(s.cagriSayisi(SahteSistem::Islem::Pencereler), 0);
 
   s.hataVer(SahteSistem::Islem::Pencereler, ortak::Hata::Yeni("pencere listesi yok"));
   h = TaraSurecPencere(s, 100, kurallar(), &b);
@@ -195,6 +196,67 @@ TEST(OnKontrol, TemizMakinedeBulguYok) {
   s.pencereler({{9, "Oyun"}, {1, "Dorvanix Patcher"}});
   std::string id;
   EXPECT_TRUE(OnKontrol(s, d.yol(), 1, kurallar(), &id).empty());
+}
+
+}  // namespace
+}  // namespace koruma
+
+namespace koruma {
+namespace {
+
+// The built-in list on an ordinary player's computer: nothing is found; a
+// well-known tool is.
+TEST(VarsayilanListe, SiradanBilgisayar) {
+  testdestek::GeciciDizin d;
+  for (const char* ad : {"Metin2Distribute.exe", "Dorvanix-Patcher.exe", "mss32.dll", "granny2.dll", "devil.dll",
+                         "python27.dll", "launcher.log", "miles/mssmp3.asi", "miles/mssvoice.asi",
+                         "miles/mssa3d.m3d", "pack/root.eix"}) {
+    d.yaz(ad, "x");
+  }
+  const std::string oyun = d.yol();
+  SahteSistem s;
+  s.surecler({
+      {0, "[system process]", ""},
+      {4, "system", ""},
+      {300, "explorer.exe", "C:\\Windows\\explorer.exe"},
+      {310, "svchost.exe", "C:\\Windows\\System32\\svchost.exe"},
+      {400, "chrome.exe", "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe"},
+      {410, "msedge.exe", "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe"},
+      {420, "discord.exe", "C:\\Users\\a\\AppData\\Local\\Discord\\app-1.0\\Discord.exe"},
+      {430, "steam.exe", "C:\\Program Files (x86)\\Steam\\steam.exe"},
+      {440, "radmin vpn.exe", "C:\\Program Files (x86)\\Radmin VPN\\Radmin VPN.exe"},
+      {450, "notepad.exe", "C:\\Windows\\System32\\notepad.exe"},
+      {900, "dorvanix-patcher.exe", oyun + "\\Dorvanix-Patcher.exe"},
+      {901, "dorvanix-patcher.exe", oyun + "\\Dorvanix-Patcher.exe"},
+      {950, "metin2distribute.exe", oyun + "\\Metin2Distribute.exe"},
+  });
+  s.pencereler({
+      {410, "Dorvanix Patcher"},
+      {400, "Cheat Engine nedir? - Google Chrome"},
+      {420, "#genel | Discord"},
+      {450, "notlar.txt - Not Defteri"},
+      {950, "METIN2"},
+  });
+  s.moduller(950, {
+                      {"Metin2Distribute.exe", oyun + "\\Metin2Distribute.exe"},
+                      {"ntdll.dll", "C:\\Windows\\SYSTEM32\\ntdll.dll"},
+                      {"d3d8.dll", "C:\\Windows\\SYSTEM32\\d3d8.dll"},
+                      {"mss32.dll", oyun + "\\mss32.dll"},
+                      {"granny2.dll", oyun + "\\granny2.dll"},
+                      {"mssmp3.asi", oyun + "\\miles\\mssmp3.asi"},
+                      {"mssa3d.m3d", oyun + "\\miles\\mssa3d.m3d"},
+                  });
+  Liste l = Varsayilan();
+  std::string id;
+  EXPECT_TRUE(OnKontrol(s, oyun, 901, l, &id).empty());
+  std::vector<Bulgu> b;
+  HATA_YOK(TaraModul(s, oyun, 950, l, &b));
+  EXPECT_TRUE(b.empty()) << b.front().String();
+
+  s.surecler({{700, "cheatengine-x86_64-sse4-avx2.exe", "C:\\CE\\cheatengine-x86_64-sse4-avx2.exe"}});
+  s.pencereler({{700, "Cheat Engine 7.5"}});
+  EXPECT_EQ(ozet(OnKontrol(s, oyun, 901, l, &id)),
+            (V{"surec cheatengine-x86_64-sse4-avx2.exe 700", "pencere Cheat Engine 7.5 700"}));
 }
 
 }  // namespace
