@@ -160,11 +160,19 @@ TEST_F(IstemciTest, BaskaGorevdenIptal) {
   i.iptal = std::make_shared<Iptal>();
   std::unique_ptr<Yanit> y;
   HATA_YOK(istemci.gonder(i, &y));
+  // Read up to the point where the server stalls, then block on the next read.
+  std::string govde;
+  char tampon[4096];
+  while (govde.size() < 50000) {
+    size_t n = 0;
+    bool bitti = false;
+    HATA_YOK(y->oku(tampon, sizeof tampon, &n, &bitti));
+    govde.append(tampon, n);
+  }
   std::thread kesici([&] {
     std::this_thread::sleep_for(200ms);
     i.iptal->iptal();
   });
-  std::string govde;
   auto t0 = std::chrono::steady_clock::now();
   Hata h = hepsiniOku(*y, &govde);
   kesici.join();
