@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "cmd/baslatici/guvenlik_liste.h"
@@ -14,6 +15,7 @@
 #include "testdestek/destek.h"
 #include "testdestek/kayit_sunucu.h"
 #include "testdestek/sahte_sistem.h"
+#include "testdestek/surec.h"
 
 namespace baslatici {
 namespace {
@@ -285,6 +287,21 @@ TEST_F(Koruma, AdresVeyaKimlikYoksaRaporYok) {
   ASSERT_EQ(g.size(), 3u);
   EXPECT_EQ(g[1].rfind("TESPIT: ", 0), 0u);
   EXPECT_TRUE(sunucu.istekler().empty());
+}
+
+// The built launcher in guard mode with a request it must refuse: one line in
+// "guvenlik.log", the path quoted with its backslashes doubled, exit code 0.
+TEST(KorumaProgrami, GecersizIstekSatiri) {
+  testdestek::GeciciDizin d;
+  std::string exe = d.altYol(std::string("Dorvanix-Patcher") + (windowsYolKurali() ? ".exe" : ""));
+  std::filesystem::copy_file(ortak::YolDan(testdestek::programYolu("Dorvanix-Patcher")), ortak::YolDan(exe));
+  auto sonuc = testdestek::Calistir(exe, {"-koruma", "-oyun", "oyun\\Metin2Distribute.exe", "-oyundizin", d.yol()},
+                                    d.yol(), std::chrono::milliseconds(60000));
+  EXPECT_EQ(sonuc.cikisKodu, 0) << sonuc.hata;
+  std::string g = d.oku("guvenlik.log");
+  EXPECT_TRUE(std::regex_match(
+      g, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} gecersiz koruma istegi reddedildi: "oyun\\\\Metin2Distribute\.exe"\n)")))
+      << g;
 }
 
 TEST(MotorOnKontrol, BulguVeMesaj) {
