@@ -61,4 +61,13 @@ if(TARGET baslatici_test)
   add_dependencies(baslatici_test baslatici)
 endif()
 
+# A stand-in game for the guard's end-to-end tests (testdestek/sahte_oyun).
+add_executable(SahteOyun ${CMAKE_SOURCE_DIR}/testdestek/sahte_oyun/sahte_oyun.cpp)
+if(WIN32)
+  target_link_options(SahteOyun PRIVATE -mwindows -static)
+endif()
+if(TARGET baslatici_test)
+  add_dependencies(baslatici_test SahteOyun)
+endif()
+
 # Each tool may add its own tests in its CMakeLists.txt with test_programi.
