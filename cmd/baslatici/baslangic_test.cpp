@@ -167,6 +167,10 @@ TEST_F(Program, NormalStartPrintsUrlAndLogsWithoutToken) {
     std::this_thread::sleep_for(milliseconds(50));
   }
   EXPECT_FALSE(ortak::VarMi(t.altYol("Dorvanix-Patcher.exe.eski")));
+  // The "arayuz:" line follows the URL line: give it its moment before the end.
+  for (int i = 0; i < 100 && t.oku("oyun/launcher.log").find("arayuz:") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
   p.oldur();
   std::string gunluk = t.oku("oyun/launcher.log");
   EXPECT_NE(gunluk.find("---- baslatici 1.0-gelistirme basladi (yenilendi=false) dizin="), std::string::npos)
