@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -17,6 +19,8 @@
 #include "internal/ortak/dosya.h"
 #include "testdestek/destek.h"
 #include "testdestek/kayit_sunucu.h"
+
+extern char** environ;
 
 namespace baslatici {
 namespace {
@@ -30,6 +34,20 @@ class Cocuk {
  public:
   Cocuk(const std::string& program, const std::vector<std::string>& args, const std::string& cikti,
         bool ekranYok) {
+    // Everything the child needs is made before fork: the child of a
+    // program with several tasks may only make async-signal-safe calls.
+    std::vector<std::string> ortam;
+    for (char** e = environ; *e != nullptr; ++e) {
+      std::string_view v(*e);
+      if (ekranYok && (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY="))) continue;
+      ortam.emplace_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : ortam) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int boru[2];
     if (pipe2(boru, O_CLOEXEC) != 0) return;
     pid_ = fork();
@@ -40,14 +58,7 @@ class Cocuk {
         dup2(f, 1);
         dup2(f, 2);
       }
-      if (ekranYok) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-      }
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
+      execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     close(boru[0]);

@@ -1,7 +1,10 @@
 // The report of a finding to the patch server, and the small HTTP client that
 // carries it. The engine's client is not used here: the report has its own
 // overall time limit and honours the usual proxy variables.
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -114,6 +117,49 @@ bool vekilBul(const std::string& host, adresParca* vekil) {
   return adresCoz(v, vekil);
 }
 
+// Name lookup with the overall limit. getaddrinfo cannot be interrupted, so a
+// lookup runs on a task of its own that is left behind when time is up; an
+// address written as numbers needs none. False when time ran out.
+bool coz(const std::string& host, const std::string& port, Saat::time_point son,
+         std::vector<tcp::endpoint>* uclar, beast::error_code* ec) {
+  uclar->clear();
+  beast::error_code adresHata;
+  asio::ip::address adres = asio::ip::make_address(host, adresHata);
+  if (!adresHata) {
+    uclar->emplace_back(adres, static_cast<unsigned short>(std::stoi(port)));
+    *ec = {};
+    return true;
+  }
+  struct Ortak {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool bitti = false;
+    beast::error_code ec;
+    std::vector<tcp::endpoint> uclar;
+  };
+  auto o = std::make_shared<Ortak>();
+  std::thread([o, host, port] {
+    asio::io_context ioc;
+    tcp::resolver cozucu(ioc);
+    beast::error_code e;
+    auto sonuc = cozucu.resolve(host, port, e);
+    std::vector<tcp::endpoint> v;
+    if (!e) {
+      for (const auto& g : sonuc) v.push_back(g.endpoint());
+    }
+    std::lock_guard<std::mutex> k(o->mu);
+    o->ec = e;
+    o->uclar = std::move(v);
+    o->bitti = true;
+    o->cv.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> k(o->mu);
+  if (!o->cv.wait_until(k, son, [&] { return o->bitti; })) return false;
+  *ec = o->ec;
+  *uclar = o->uclar;
+  return true;
+}
+
 class beastPostaci : public HttpPostaci {
  public:
   explicit beastPostaci(std::chrono::milliseconds sure) : sure_(sure) {}
@@ -135,7 +181,6 @@ class beastPostaci : public HttpPostaci {
     };
 
     asio::io_context ioc;
-    tcp::resolver cozucu(ioc);
     tcp::socket soket(ioc);
     const Saat::time_point son = Saat::now() + sure_;
     bool bitti = false;
@@ -154,13 +199,8 @@ class beastPostaci : public HttpPostaci {
       return Hata::Yeni(ortak::bicim("Post %q: zaman asimi (%d ms)", url, static_cast<long long>(sure_.count())));
     };
 
-    tcp::resolver::results_type adresler;
-    cozucu.async_resolve(hedef.host, hedef.port, [&](const beast::error_code& e, tcp::resolver::results_type r) {
-      ec = e;
-      adresler = std::move(r);
-      bitti = true;
-    });
-    if (!bekle([&] { cozucu.cancel(); })) return zamanAsimi();
+    std::vector<tcp::endpoint> adresler;
+    if (!coz(hedef.host, hedef.port, son, &adresler, &ec)) return zamanAsimi();
     if (ec) return hata("adres cozulemedi", ec);
 
     bitti = false;

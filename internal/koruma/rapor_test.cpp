@@ -22,6 +22,16 @@ TEST(RaporGonder, GovdeYolVeBasarili) {
   EXPECT_EQ(istekler[0].govde, R"({"id":"0123456789abcdef","tur":"surec","ad":"_it _x_.exe","sv":"1.0"})");
 }
 
+TEST(RaporGonder, AdlaVerilenSunucu) {
+  // A host name is looked up first; "localhost" may give ::1 before 127.0.0.1.
+  testdestek::KayitSunucu sunucu(200);
+  std::string adres = sunucu.adres();
+  adres.replace(adres.find("127.0.0.1"), 9, "localhost");
+  auto istemci = YeniHttpPostaci(6s);
+  HATA_YOK(RaporGonder(*istemci, adres, "0123456789abcdef", "surec", "x", "1.0"));
+  EXPECT_EQ(sunucu.istekler().size(), 1u);
+}
+
 TEST(RaporGonder, BasariYalniz200) {
   for (int kod : {204, 500, 201, 404}) {
     testdestek::KayitSunucu sunucu(kod);
@@ -53,13 +63,13 @@ TEST(RaporGonder, AktarimHatalari) {
 
 TEST(RaporGonder, ToplamSureAsilir) {
   testdestek::KayitSunucu sunucu(200);
-  sunucu.gecikmeAyarla(1500ms);
+  sunucu.gecikmeAyarla(1000ms);
   auto istemci = YeniHttpPostaci(200ms);
   auto bas = std::chrono::steady_clock::now();
   ortak::Hata h = RaporGonder(*istemci, sunucu.adres(), "0123456789abcdef", "surec", "x", "1.0");
   auto sure = std::chrono::steady_clock::now() - bas;
   EXPECT_NE(h.metin().find("zaman asimi"), std::string::npos) << h.metin();
-  EXPECT_LT(sure, 1400ms);
+  EXPECT_LT(sure, 900ms);
 }
 
 }  // namespace
