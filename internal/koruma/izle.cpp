@@ -23,7 +23,10 @@ void varsayilanlar(IzleAyar* a) {
 std::optional<Bulgu> Izle(Sistem& s, IzleAyar a) {
   varsayilanlar(&a);
   std::set<std::string> oyunAdlari;
-  for (const std::string& ad : a.OyunAdlari) oyunAdlari.insert(kucult(ad));
+  for (const std::string& ad : a.OyunAdlari) {
+    std::string k = kucult(ad);
+    if (!k.empty()) oyunAdlari.insert(k);  // an empty name would take unnamed processes for the game
+  }
 
   const Saat::time_point baslangic = Saat::now();
   bool goruldu = false;

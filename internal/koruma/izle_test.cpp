@@ -53,8 +53,10 @@ class IzleTest : public ::testing::Test {
 };
 
 TEST_F(IzleTest, OyunHicAcilmadi) {
-  s.surecler({kSiradan});
-  EXPECT_FALSE(Izle(s, ayar()).has_value());
+  s.surecler({kSiradan, {70, "", ""}});
+  IzleAyar a = ayar();
+  a.OyunAdlari.push_back("  ");  // an empty setting names no process
+  EXPECT_FALSE(Izle(s, a).has_value());
   EXPECT_EQ(satirlar, (V{"oyun hic acilmadi, izleme bitti"}));
   EXPECT_TRUE(s.sonlandirilanlar().empty());
   EXPECT_TRUE(raporlar.empty());
