@@ -68,6 +68,10 @@ struct Baglanti {
   beast::tcp_stream akis{ioc};
   beast::flat_buffer tampon;
 
+  // Beast reads from the socket only as much as the buffer has room for (512
+  // bytes at the least); a large buffer keeps a download at full speed.
+  Baglanti() { tampon.reserve(131072); }
+
   // Runs the context until the started step has finished.
   void calistir() {
     ioc.restart();
