@@ -1,0 +1,7 @@
+#include "tools/yamasunucu/sunucu_platform.h"
+
+namespace yamasunucu {
+
+void dinleyiciAyarla(boost::asio::ip::tcp::acceptor&) {}
+
+}  // namespace yamasunucu
