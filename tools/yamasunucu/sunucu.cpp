@@ -309,6 +309,16 @@ asio::awaitable<void> Sunucu::Ic::baglanti(beast::tcp_stream s) {
       co_await metinGonder(s, req, http::status::payload_too_large, "istek cok buyuk\n");
       break;
     }
+    if (oec && oec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
+        oec != http::error::end_of_stream && oec != http::error::partial_message) {
+      // A request that is not well-formed HTTP gets its answer before the
+      // connection closes.
+      Istek req;
+      req.version(11);
+      req.keep_alive(false);
+      co_await metinGonder(s, req, http::status::bad_request, "gecersiz istek\n");
+      break;
+    }
     if (oec) break;
     Istek req = ayristirici.release();
     bool devam = co_await isle(s, req, gonderen);
