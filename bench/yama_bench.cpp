@@ -7,7 +7,7 @@
 // Each client does what a launcher does: fetch the manifest, then stream the
 // file in 128 KiB reads through SHA-256 and compare the digest.
 //
-//   dorvanix_bench [-mib 256] [-istemci 16] [-tarama-gib 2]
+//   yama_bench [-mib 256] [-istemci 16] [-tarama-gib 2]
 #include <chrono>
 #include <cstdio>
 #include <fstream>
