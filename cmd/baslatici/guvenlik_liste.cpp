@@ -57,9 +57,13 @@ koruma::Liste listeKur(const std::string& adres, const MetinListe& yasak, const 
 }
 
 korumaDosya listeOku(const std::string& klasor) {
-  korumaDosya k;
   std::string metin;
-  if (!ortak::DosyaOku(ortak::YolBirlestir(klasor, kKorumaDosyasi), &metin).ok()) return k;
+  if (!ortak::DosyaOku(ortak::YolBirlestir(klasor, kKorumaDosyasi), &metin).ok()) return korumaDosya{};
+  return listeCoz(metin);
+}
+
+korumaDosya listeCoz(std::string_view metin) {
+  korumaDosya k;
   std::optional<ortak::Json> j = ortak::JsonOku(metin);
   if (!j || !j->is_object()) return k;
   const ortak::Json* taban = ortak::JsonAnahtar(*j, "taban");
@@ -70,15 +74,21 @@ korumaDosya listeOku(const std::string& klasor) {
   return k;
 }
 
-ortak::Hata listeYaz(const std::string& klasor, const std::string& adres, const MetinListe& yasak,
-                     const MetinListe& izinliDll, const MetinListe& yasakliMakine) {
+std::string listeMetni(const std::string& adres, const MetinListe& yasak, const MetinListe& izinliDll,
+                       const MetinListe& yasakliMakine) {
   std::string out = "{\n";
   out += " \"taban\": " + ortak::JsonMetin(adres) + ",\n";
   anahtarYaz(&out, "yasak", yasak, false);
   anahtarYaz(&out, "izinliDll", izinliDll, false);
   anahtarYaz(&out, "yasakliMakine", yasakliMakine, true);
   out += "}";
-  return ortak::DosyaYaz(ortak::YolBirlestir(klasor, kKorumaDosyasi), out);
+  return out;
+}
+
+ortak::Hata listeYaz(const std::string& klasor, const std::string& adres, const MetinListe& yasak,
+                     const MetinListe& izinliDll, const MetinListe& yasakliMakine) {
+  return ortak::DosyaYaz(ortak::YolBirlestir(klasor, kKorumaDosyasi),
+                         listeMetni(adres, yasak, izinliDll, yasakliMakine));
 }
 
 void Motor::korumaListeGuncelle(const ortak::Manifest& m, const std::string& adres) {

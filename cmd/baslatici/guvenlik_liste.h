@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/koruma/koruma.h"
@@ -27,6 +28,11 @@ koruma::Liste listeKur(const std::string& adres, const MetinListe& yasak, const 
                        const MetinListe& yasakliMakine);
 // Never fails: anything unreadable gives the empty record.
 korumaDosya listeOku(const std::string& klasor);
+// The record from the file's text, by the same rules.
+korumaDosya listeCoz(std::string_view metin);
+// The file's text as listeYaz writes it.
+std::string listeMetni(const std::string& adres, const MetinListe& yasak, const MetinListe& izinliDll,
+                       const MetinListe& yasakliMakine);
 ortak::Hata listeYaz(const std::string& klasor, const std::string& adres, const MetinListe& yasak,
                      const MetinListe& izinliDll, const MetinListe& yasakliMakine);
 
