@@ -2,6 +2,7 @@
 // survives a write and a read unchanged, and the address and game-folder rules
 // hold their promises on whatever the file said.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,8 +12,13 @@
 using namespace baslatici;
 
 namespace {
-void gerekli(bool kosul) {
-  if (!kosul) std::abort();
+// Fails the run, naming the broken promise's line.
+#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
+void gerekliSatir(bool kosul, int satir) {
+  if (!kosul) {
+    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
+    std::abort();
+  }
 }
 }  // namespace
 
@@ -31,13 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t n) {
 
   // Writing and reading back gives the same record, as long as no value holds
   // a line end (the file has no escapes, so such a value cannot survive) and
-  // values carry no blanks at their ends (the reader trims them).
+  // values carry no blanks at their ends (the reader trims them). Ports set
+  // outside owner mode are not kept.
   auto temiz = [](const std::string& s) {
     return s.find_first_of("\r\n") == std::string::npos &&
            (s.empty() || (s.front() != ' ' && s.front() != '\t' && s.back() != ' ' && s.back() != '\t'));
   };
   if (temiz(a.Adres) && temiz(a.SahipVM) && temiz(a.SahipYama)) {
-    gerekli(ayarCoz(ayarMetni(a)) == a);
+    Ayar beklenen = a;
+    if (!a.sahipMi()) {
+      // Without owner mode the owner block, ports included, is not written.
+      beklenen.SahipYamaPort = Ayar{}.SahipYamaPort;
+      beklenen.SahipOyunPort = Ayar{}.SahipOyunPort;
+    }
+    gerekli(ayarCoz(ayarMetni(a)) == beklenen);
   }
 
   // Every URL of the address rule has a scheme, no trailing "/" and none of the

@@ -2,6 +2,7 @@
 // list keeps the entry rules whatever the file said, and writing the record
 // and reading it back gives the same record.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -14,8 +15,13 @@ using namespace baslatici;
 
 namespace {
 
-void gerekli(bool kosul) {
-  if (!kosul) std::abort();
+// Fails the run, naming the broken promise's line.
+#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
+void gerekliSatir(bool kosul, int satir) {
+  if (!kosul) {
+    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
+    std::abort();
+  }
 }
 
 void kuralListesi(const std::vector<std::string>& l) {

@@ -2,6 +2,7 @@
 // every path they carry (and on the raw bytes as one path): a path the rule
 // accepts never leads out of the game folder, on Linux or on Windows.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,8 +12,13 @@
 
 namespace {
 
-void gerekli(bool kosul) {
-  if (!kosul) std::abort();
+// Fails the run, naming the broken promise's line.
+#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
+void gerekliSatir(bool kosul, int satir) {
+  if (!kosul) {
+    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
+    std::abort();
+  }
 }
 
 // Joined to a game folder, an accepted path stays below it, whichever

@@ -185,9 +185,12 @@ size_t hacimUzunlugu(std::string_view p) {
       ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z'))) {
     return 2;
   }
-  if (p.size() >= 3 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\' && p[2] != '.') {
-    size_t host = p.find('\\', 2);
-    if (host == std::string_view::npos) return p.size();
+  if (p.size() >= 5 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\' && p[2] != '.') {
+    // "\\host\share": the host, one separator, then a share name that does not
+    // begin with a separator or a dot; anything else has no volume name.
+    size_t host = p.find('\\', 3);
+    if (host == std::string_view::npos || host + 1 >= p.size()) return 0;
+    if (p[host + 1] == '\\' || p[host + 1] == '.') return 0;
     size_t pay = p.find('\\', host + 1);
     return pay == std::string_view::npos ? p.size() : pay;
   }

@@ -137,6 +137,7 @@ TEST(OyunDizini, WindowsKurallari) {
       {"C:\\Oyun", "D:\\Metin2\\.\\client\\", "D:\\Metin2\\client"},
       {"C:\\Oyun", "D:/Metin2//x/../y", "D:\\Metin2\\y"},
       {"C:\\Oyun", "\\\\sunucu\\pay\\oyun", "\\\\sunucu\\pay\\oyun"},
+      {"C:\\Oyun", "\\\\sunucu\\\\pay", "\\sunucu\\pay"},  // no share name: a rooted path
       {"C:\\Oyun\\Patcher", "..\\Metin2", "C:\\Oyun\\Metin2"},
       {"C:\\Oyun", "..\\..\\..\\x", "C:\\x"},
       {"C:\\Oyun", "client", "C:\\Oyun\\client"},
