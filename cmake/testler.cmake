@@ -59,6 +59,9 @@ test_programi(koruma_test internal/koruma koruma)
 test_programi(baslatici_test cmd/baslatici baslatici_lib)
 if(TARGET baslatici_test)
   add_dependencies(baslatici_test baslatici)
+  if(TARGET sahte_program)
+    add_dependencies(baslatici_test sahte_program)
+  endif()
 endif()
 
 # A stand-in game for the guard's end-to-end tests (testdestek/sahte_oyun).

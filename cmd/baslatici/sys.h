@@ -32,12 +32,28 @@ std::vector<std::string> komutSatiri(int argc, char** argv);
 void standartCikti(const std::string& metin);
 void standartHata(const std::string& metin);
 
-// Opens the game through the shell (verb "open"); does not wait.
+// Opens the game through the shell (verb "open") with its folder as the working
+// folder; does not wait. On Linux a Windows ".exe" goes to wine when wine is on
+// the search path, anything else to xdg-open.
 Hata oyunuAc(const std::string& klasor, const std::string& program);
 
 // Starts the launcher itself elevated and hidden as the guard process with
-// "-koruma -oyun <oyun> -oyundizin <oyunDizin>".
+// "-koruma -oyun <oyun> -oyundizin <oyunDizin>", in the launcher's folder.
+// Waits only for the elevation prompt. On Linux: detached, no elevation, the
+// values as separate arguments.
 Hata korumaliBaslat(const std::string& oyunDizin, const std::string& oyun, const std::string& baslatici);
+
+// The parameter text the guard process is started with on Windows:
+// -koruma -oyun "<oyun>" -oyundizin "<oyunDizin>". Each value stays whole inside
+// its quotes; a backslash before a closing quote is doubled so that a folder
+// like "C:\" still reads back as itself.
+std::string korumaParametreleri(const std::string& oyunDizin, const std::string& oyun);
+
+// One command-line argument quoted by the rules Windows programs parse their
+// command line with (CommandLineToArgvW, the C runtime): unchanged when it
+// holds no blank, tab, newline or double quote and is not empty; otherwise in
+// double quotes, with backslashes doubled before a quote and at the end.
+std::string windowsArgumanQuote(const std::string& arguman);
 
 // True when a process with this image name runs (letter case ignored); any
 // failure of the query reads as false.
@@ -62,6 +78,17 @@ class BeklenenSurec {
   // Blocks until the process ends.
   virtual void bekle() = 0;
 };
+
+// The value of an environment variable, "" when unset.
+std::string ortamDegiskeni(const std::string& ad);
+
+// Searches the program search path (PATH; on Windows also trying the
+// extensions PATHEXT lists) for a program name; the full path or "". The
+// current folder is not searched.
+std::string programAra(const std::string& ad);
+
+// The executable suffix of the platform: ".exe" on Windows, "" on Linux.
+const char* programUzantisi();
 
 // Opens the interface address in an app-mode browser window. Exactly one of:
 // a process and no error; no process and the note "varsayilan tarayici acildi"
