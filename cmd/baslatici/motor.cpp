@@ -5,6 +5,7 @@
 
 #include "cmd/baslatici/guvenlik_liste.h"
 #include "cmd/baslatici/istemci.h"
+#include "cmd/baslatici/sahip.h"
 #include "cmd/baslatici/surum.h"
 #include "cmd/baslatici/sys.h"
 #include "internal/ortak/gunluk.h"
@@ -33,9 +34,13 @@ Motor::Motor(const std::string& ayarDizinArg, const std::string& exeArg, std::ve
   kanca.korumaliBaslat = korumaliBaslat;
   kanca.yenidenBaslat = yenidenBaslat;
   kanca.cik = [](int kod) { ortak::Cik(kod); };
+  kanca.vboxYolu = vboxYolu;
 }
 
-Motor::~Motor() { bekle(); }
+Motor::~Motor() {
+  bekle();
+  sahipBekle();
+}
 
 Durum Motor::durum() {
   std::lock_guard<std::mutex> kilit(mu);

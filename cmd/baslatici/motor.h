@@ -39,6 +39,14 @@ struct Zamanlar {
   std::chrono::milliseconds yenidenBaslatBekleme{300};  // self-update, before exit
   std::chrono::milliseconds sunucuBekleme{300000};      // owner: game-server wait
   std::chrono::milliseconds sunucuAralik{3000};         // owner: between probes
+  std::chrono::milliseconds oyunBaglanma{2000};         // owner: game-port connect limit
+  std::chrono::milliseconds oyunOkuma{2000};            // owner: game-port read deadline
+  std::chrono::milliseconds yamaIlkYoklama{1000};       // owner: patch server already listening?
+  std::chrono::milliseconds yamaYoklama{500};           // owner: one probe after its start
+  std::chrono::milliseconds yamaYoklamaAralik{500};     // owner: after a failed probe
+  int yamaYoklamaSayisi = 30;                           // owner: probes after its start
+  std::chrono::milliseconds vmListeSiniri{30000};       // owner: "list runningvms"
+  std::chrono::milliseconds vmBaslatSiniri{90000};      // owner: "startvm"
 };
 
 // Calls into the system that tests replace with recorders. Each defaults to the
@@ -53,6 +61,8 @@ struct Kancalar {
   std::function<void(int kod)> cik;
   // Replaces the update run itself (tests of the run-at-a-time rule).
   std::function<void()> calisYerine;
+  // Full path of VirtualBox's tool, "" when not found (owner mode).
+  std::function<std::string()> vboxYolu;
 };
 
 class Motor {
@@ -106,6 +116,11 @@ class Motor {
   void sahipVM();
   void sahipYama();
   void sunucuAyarla(const std::string& durum, const std::string& mesaj);
+  // The game server task of the owner start-up: virtual machine, then the wait
+  // for the game port. Runs on a task of its own.
+  void oyunSunucusuGorevi();
+  // Waits until the game server task has ended (tests; the destructor).
+  void sahipBekle();
 
   // Fields fixed after start-up.
   std::string dizin;      // game folder
@@ -131,6 +146,7 @@ class Motor {
   Durum d;
   Ayar cfg;
   bool calisiyor = false;
+  bool sahipCalisiyor = false;  // the game server task runs; signalled through bitti
   bool yenilendi = false;  // read and cleared only by the update run
   koruma::Liste kor;
   std::shared_ptr<koruma::Sistem> sistem;
