@@ -104,7 +104,10 @@ TEST(OyunPortuHazir, DinleyiciTurleri) {
   };
   for (const Durum& d : durumlar) {
     TestDinleyici dinleyici(d.tur);
-    EXPECT_EQ(oyunPortuHazir(dinleyici.adres(), 2s, 400ms), d.hazir) << d.ad;
+    // Only the silent listener waits out the deadline; the others answer at
+    // once, so a long deadline costs nothing and keeps a slow machine honest.
+    auto okuma = d.tur == TestDinleyici::Tur::Sessiz ? 400ms : 5000ms;
+    EXPECT_EQ(oyunPortuHazir(dinleyici.adres(), 2s, okuma), d.hazir) << d.ad;
     EXPECT_TRUE(portAcik(dinleyici.adres(), 1s)) << d.ad;
   }
   std::string yok = "127.0.0.1:" + bosPort();
@@ -399,6 +402,7 @@ TEST_F(SahipVMTest, KabulEdipKapatanPortSureSonundaYok) {
   TestDinleyici oyun(TestDinleyici::Tur::Kapat);
   kur("Sunucu", "", "1", std::to_string(oyun.port()));
   m->zaman.sunucuBekleme = 1500ms;
+  m->zaman.oyunOkuma = 5000ms;  // a close comes at once; only a slow machine would wait
   aracKur("yaz:\"Sunucu\" {1}");
   m->sahipBaslat();
   EXPECT_TRUE(testdestek::bekleKadar([&] { return oyun.baglantilar() > 0; }, 20s));
