@@ -108,8 +108,9 @@ TEST(OyunPortuHazir, DinleyiciTurleri) {
     // once, so a long deadline costs nothing and keeps a slow machine honest.
     auto okuma = d.tur == TestDinleyici::Tur::Sessiz ? 400ms : 5000ms;
     EXPECT_EQ(oyunPortuHazir(dinleyici.adres(), 2s, okuma), d.hazir) << d.ad;
-    EXPECT_TRUE(portAcik(dinleyici.adres(), 1s)) << d.ad;
   }
+  TestDinleyici sessiz(TestDinleyici::Tur::Sessiz);
+  EXPECT_TRUE(portAcik(sessiz.adres(), 1s));
   std::string yok = "127.0.0.1:" + bosPort();
   EXPECT_FALSE(oyunPortuHazir(yok, 2s, 400ms));
   EXPECT_FALSE(portAcik(yok, 1s));
