@@ -56,10 +56,21 @@ class Sistem {
   virtual Hata Surecler(std::vector<Surec>* liste) = 0;
 };
 
-// The real implementation for this platform ("gercek").
+// The real implementation for this platform ("gercek"). On Windows: toolhelp
+// snapshots, the path query with the limited-information right, EnumWindows,
+// TerminateProcess with exit code 1, and an identifier hashed from the machine
+// GUID and the system volume's serial. On Linux: /proc (names from the
+// executable's file name, else the kernel's short name), /proc/PID/maps (each
+// mapped file once, in order), the X server's windows when DISPLAY reaches one
+// (else an empty list), SIGKILL (identifier 0 and those above INT_MAX are
+// refused: kill() would read them as process groups), and an identifier hashed
+// from /etc/machine-id.
 std::shared_ptr<Sistem> YeniGercekSistem();
 
 // A modal warning box on top of all windows; returns when the user closes it.
+// Windows: MessageBoxW with MB_OK | MB_ICONWARNING | MB_SETFOREGROUND |
+// MB_TOPMOST. Linux: zenity or kdialog when a display is there, else one line
+// on standard error.
 void MesajKutusu(const std::string& baslik, const std::string& metin);
 
 }  // namespace koruma
