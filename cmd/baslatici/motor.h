@@ -57,6 +57,8 @@ struct Kancalar {
       korumaliBaslat;
   std::function<Hata(const std::string& yol, const std::string& port, const std::string& token)>
       yenidenBaslat;
+  // The pre-launch protection check; when empty, Motor::korumaOnKontrol runs.
+  std::function<std::string(std::vector<koruma::Bulgu>* bulgular)> korumaOnKontrol;
   // Ends the process (the real one never returns).
   std::function<void(int kod)> cik;
   // Replaces the update run itself (tests of the run-at-a-time rule).

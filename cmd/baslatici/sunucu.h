@@ -1,0 +1,29 @@
+// sunucu: the HTTP/1.1 server under the local interface. It accepts on the
+// loopback listener and serves every connection on a task of its own with
+// blocking reads and writes and no time-outs (the page's status requests come
+// every 400 ms on connections the browser keeps open). Requests are parsed with
+// Boost.Beast, handed to the router as an Istek and its Yanit written back.
+// A malformed or oversized request gets a 4xx answer and its connection is
+// closed; the server goes on.
+// Thread-safety: the router is called from many tasks at once.
+#pragma once
+
+#include <atomic>
+
+#include "cmd/baslatici/arayuz.h"
+
+namespace baslatici {
+
+// Largest request head and body the server reads.
+inline constexpr size_t kBaslikSiniri = 16 * 1024;
+inline constexpr size_t kGovdeSiniri = 64 * 1024;
+
+// Accepts connections on the listener and serves each with the router on a
+// task of its own. Runs until *dur is set (looked at after every accept, so a
+// stopper sets it and then connects once); without dur it never returns.
+void sun(Dinleyici& d, const Yonlendirici& y, const std::atomic<bool>* dur = nullptr);
+
+// Connections being served right now, across all servers of the process.
+int acikBaglantiSayisi();
+
+}  // namespace baslatici
