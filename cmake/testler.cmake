@@ -74,3 +74,17 @@ if(TARGET baslatici_test)
 endif()
 
 # Each tool may add its own tests in its CMakeLists.txt with test_programi.
+
+# The interface page in a real browser (native builds only): node drives
+# Debian's chromium through playwright-core, against a fake status endpoint
+# and against the built launcher.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(NODE_PROGRAMI node)
+  if(NODE_PROGRAMI)
+    add_test(NAME sayfa_test COMMAND ${NODE_PROGRAMI} ${CMAKE_SOURCE_DIR}/cmd/baslatici/sayfa_test/calistir.mjs)
+    set_tests_properties(sayfa_test PROPERTIES TIMEOUT 900
+      ENVIRONMENT "SAYFA_PROGRAM=$<TARGET_FILE:baslatici>;SAYFA_CIKTI=${CMAKE_BINARY_DIR}")
+  else()
+    message(WARNING "node bulunamadi; sayfa testi eklenmedi")
+  endif()
+endif()
