@@ -77,8 +77,9 @@ endif()
 
 # The interface page in a real browser (native builds only): node drives
 # Debian's chromium through playwright-core, against a fake status endpoint
-# and against the built launcher.
-if(NOT CMAKE_CROSSCOMPILING)
+# and against the built launcher. The sanitizer builds leave it out: the page
+# does not change with them and a run takes minutes.
+if(NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   find_program(NODE_PROGRAMI node)
   if(NODE_PROGRAMI)
     add_test(NAME sayfa_test COMMAND ${NODE_PROGRAMI} ${CMAKE_SOURCE_DIR}/cmd/baslatici/sayfa_test/calistir.mjs)

@@ -24,6 +24,17 @@ std::atomic<int> acikBaglanti{0};
 struct BaglantiSayaci {
   BaglantiSayaci() { ++acikBaglanti; }
   ~BaglantiSayaci() { --acikBaglanti; }
+  BaglantiSayaci(const BaglantiSayaci&) = delete;
+  BaglantiSayaci& operator=(const BaglantiSayaci&) = delete;
+};
+
+// One connection with what it needs. Members go in reverse order: the socket
+// before the listener's io_context it belongs to, the count last.
+struct Baglanti {
+  BaglantiSayaci sayac;
+  std::shared_ptr<Dinleyici> d;
+  tcp::socket s;
+  Yonlendirici y;
 };
 
 // Sends FIN after the last answer and lets the peer read it before the socket
@@ -94,8 +105,7 @@ http::response<http::string_body> yanitYap(const Yanit& w, const http::request<h
   return res;
 }
 
-void baglantiSun(tcp::socket s, Yonlendirici y) {
-  BaglantiSayaci sayac;
+void baglantiSun(tcp::socket& s, const Yonlendirici& y) {
   boost::system::error_code ec;
   s.set_option(tcp::no_delay(true), ec);
   beast::flat_buffer tampon;
@@ -132,12 +142,12 @@ void baglantiSun(tcp::socket s, Yonlendirici y) {
 
 }  // namespace
 
-void sun(Dinleyici& d, const Yonlendirici& y, const std::atomic<bool>* dur) {
+void sun(std::shared_ptr<Dinleyici> d, const Yonlendirici& y, const std::atomic<bool>* dur) {
   auto bekleme = std::chrono::milliseconds(5);
   while (true) {
-    tcp::socket s(d.io);
+    tcp::socket s(d->io);
     boost::system::error_code ec;
-    d.kabul.accept(s, ec);
+    d->kabul.accept(s, ec);
     if (dur && dur->load()) return;
     if (ec) {
       // Out of handles or the like: back off and try again.
@@ -147,7 +157,8 @@ void sun(Dinleyici& d, const Yonlendirici& y, const std::atomic<bool>* dur) {
     }
     bekleme = std::chrono::milliseconds(5);
     try {
-      std::thread(baglantiSun, std::move(s), y).detach();
+      auto b = std::unique_ptr<Baglanti>(new Baglanti{{}, d, std::move(s), y});
+      std::thread([b = std::move(b)] { baglantiSun(b->s, b->y); }).detach();
     } catch (const std::system_error&) {
       // No task could be made; the connection is dropped (its socket closes).
     }
@@ -159,7 +170,7 @@ int acikBaglantiSayisi() { return acikBaglanti.load(); }
 void arayuzSun(std::shared_ptr<Dinleyici> d, std::shared_ptr<arayuz> a) {
   std::thread([d, a] {
     Yonlendirici y = a->handler();
-    sun(*d, y);
+    sun(d, y);
   }).detach();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "cmd/baslatici/arayuz.h"
 
@@ -19,11 +20,13 @@ inline constexpr size_t kBaslikSiniri = 16 * 1024;
 inline constexpr size_t kGovdeSiniri = 64 * 1024;
 
 // Accepts connections on the listener and serves each with the router on a
-// task of its own. Runs until *dur is set (looked at after every accept, so a
-// stopper sets it and then connects once); without dur it never returns.
-void sun(Dinleyici& d, const Yonlendirici& y, const std::atomic<bool>* dur = nullptr);
+// task of its own; each task keeps the listener alive while it runs. Runs until
+// *dur is set (looked at after every accept, so a stopper sets it and then
+// connects once); without dur it never returns.
+void sun(std::shared_ptr<Dinleyici> d, const Yonlendirici& y, const std::atomic<bool>* dur = nullptr);
 
-// Connections being served right now, across all servers of the process.
+// Connections being served right now, across all servers of the process; a
+// connection counts until its socket is gone.
 int acikBaglantiSayisi();
 
 }  // namespace baslatici
