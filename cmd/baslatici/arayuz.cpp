@@ -44,8 +44,8 @@ bool sorguCoz(std::string_view s, std::string* out) {
 }
 
 // The refusals are one short word on a line of plain text.
-Yanit red(int kod, const std::string& kelime) {
-  Yanit w;
+YerelYanit red(int kod, const std::string& kelime) {
+  YerelYanit w;
   w.kod = kod;
   w.baslikAyarla("Content-Type", "text/plain; charset=utf-8");
   w.baslikAyarla("X-Content-Type-Options", "nosniff");
@@ -53,7 +53,7 @@ Yanit red(int kod, const std::string& kelime) {
   return w;
 }
 
-void jsonYaz(Yanit* w, const ortak::Json& j) {
+void jsonYaz(YerelYanit* w, const ortak::Json& j) {
   w->kod = 200;
   w->baslikAyarla("Content-Type", "application/json; charset=utf-8");
   w->govde = ortak::JsonYaz(j) + "\n";
@@ -95,22 +95,22 @@ std::string bulgularMetni(const std::vector<koruma::Bulgu>& bulgular) {
 
 // ---- requests and answers -------------------------------------------------
 
-std::string Istek::baslik(std::string_view ad) const {
+std::string YerelIstek::baslik(std::string_view ad) const {
   for (const auto& [k, v] : basliklar) {
     if (ortak::HarfDuyarsizEsit(k, ad)) return v;
   }
   return "";
 }
 
-int Istek::baslikSayisi(std::string_view ad) const {
+int YerelIstek::baslikSayisi(std::string_view ad) const {
   int n = 0;
   for (const auto& b : basliklar) n += ortak::HarfDuyarsizEsit(b.first, ad) ? 1 : 0;
   return n;
 }
 
-std::string Istek::yol() const { return hedef.substr(0, hedef.find('?')); }
+std::string YerelIstek::yol() const { return hedef.substr(0, hedef.find('?')); }
 
-std::string Istek::sorgu(std::string_view ad) const {
+std::string YerelIstek::sorgu(std::string_view ad) const {
   size_t soru = hedef.find('?');
   if (soru == std::string::npos) return "";
   std::string_view q = std::string_view(hedef).substr(soru + 1);
@@ -130,7 +130,7 @@ std::string Istek::sorgu(std::string_view ad) const {
   return "";
 }
 
-void Yanit::baslikAyarla(const std::string& ad, const std::string& deger) {
+void YerelYanit::baslikAyarla(const std::string& ad, const std::string& deger) {
   for (auto& [k, v] : basliklar) {
     if (ortak::HarfDuyarsizEsit(k, ad)) {
       v = deger;
@@ -140,7 +140,7 @@ void Yanit::baslikAyarla(const std::string& ad, const std::string& deger) {
   basliklar.emplace_back(ad, deger);
 }
 
-std::string Yanit::baslik(std::string_view ad) const {
+std::string YerelYanit::baslik(std::string_view ad) const {
   for (const auto& [k, v] : basliklar) {
     if (ortak::HarfDuyarsizEsit(k, ad)) return v;
   }
@@ -212,7 +212,7 @@ std::string bosluklariKirp(std::string_view s) {
 
 // ---- the access check and the routes ---------------------------------------
 
-bool arayuz::kontrol(Yanit* w, const Istek& r, bool basliktan) {
+bool arayuz::kontrol(YerelYanit* w, const YerelIstek& r, bool basliktan) {
   std::string host = r.baslik("Host");
   if (r.baslikSayisi("Host") > 1 || (host != "127.0.0.1:" + port && host != "localhost:" + port)) {
     *w = red(403, "yasak");
@@ -273,37 +273,37 @@ ortak::Json arayuz::oyunuBaslat(std::function<void()>* sonra) {
 
 Yonlendirici arayuz::handler() {
   // The answer of a command route: the method first, then the access check.
-  auto api = [this](const Istek& r, bool post, const std::function<void(Yanit*)>& eylem) {
+  auto api = [this](const YerelIstek& r, bool post, const std::function<void(YerelYanit*)>& eylem) {
     bool yontemPost = r.yontem == "POST";
     if (yontemPost != post) return red(405, "yontem");
-    Yanit w;
+    YerelYanit w;
     if (!kontrol(&w, r, true)) return w;
     eylem(&w);
     return w;
   };
 
-  return [this, api](const Istek& r) -> Yanit {
+  return [this, api](const YerelIstek& r) -> YerelYanit {
     std::string yol = r.yol();
     if (yol == "/api/durum") {
-      return api(r, false, [this](Yanit* w) {
+      return api(r, false, [this](YerelYanit* w) {
         sonPing.store(simdiNs());
         ilkPing.store(true);
         jsonYaz(w, durumJson(m->durum()));
       });
     }
     if (yol == "/api/tekrar") {
-      return api(r, true, [this](Yanit* w) {
+      return api(r, true, [this](YerelYanit* w) {
         m->baslat();
         jsonYaz(w, tamam(true));
       });
     }
     if (yol == "/api/adres") {
-      return api(r, true, [this, &r](Yanit* w) {
+      return api(r, true, [this, &r](YerelYanit* w) {
         ortak::Json j;
         std::string adres;
         if (!ilkJsonDegeri(r.govde, kAdresSiniri, &j) || !(j.is_object() || j.is_null()) ||
             !ortak::JsonAlMetin(j, "adres", &adres)) {
-          Yanit red400 = red(400, "gecersiz");
+          YerelYanit red400 = red(400, "gecersiz");
           red400.baslikAyarla("Cache-Control", "no-store");
           *w = red400;
           return;
@@ -322,7 +322,7 @@ Yonlendirici arayuz::handler() {
       });
     }
     if (yol == "/api/otomatik") {
-      return api(r, true, [this, &r](Yanit* w) {
+      return api(r, true, [this, &r](YerelYanit* w) {
         ortak::Json j;
         bool acik = false;
         if (!ilkJsonDegeri(r.govde, kOtomatikSiniri, &j) || !j.is_object() ||
@@ -336,16 +336,16 @@ Yonlendirici arayuz::handler() {
       });
     }
     if (yol == "/api/oyun") {
-      return api(r, true, [this](Yanit* w) { jsonYaz(w, oyunuBaslat(&w->yazildiktanSonra)); });
+      return api(r, true, [this](YerelYanit* w) { jsonYaz(w, oyunuBaslat(&w->yazildiktanSonra)); });
     }
     if (yol == "/api/kapat") {
-      return api(r, true, [this](Yanit* w) {
+      return api(r, true, [this](YerelYanit* w) {
         jsonYaz(w, tamam(true));
         w->yazildiktanSonra = gecikmeliCik(m, kapatGecikme);
       });
     }
     if (yol != "/") return red(404, "404 page not found");
-    Yanit w;
+    YerelYanit w;
     if (!kontrol(&w, r, false)) return w;
     w.baslikAyarla("Content-Type", "text/html; charset=utf-8");
     w.govde = std::string(gomuluDosya("index.html"));

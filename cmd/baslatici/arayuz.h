@@ -3,9 +3,10 @@
 // the access check, the play-button flow, and the server that runs it all on
 // the listener start-up opened.
 //
-// The router is a plain function from a parsed request (Istek) to an answer
-// (Yanit); the server (sunucu.h) only moves bytes, so routing can be tested and
-// fuzzed without a socket.
+// The router is a plain function from a parsed request (YerelIstek) to an
+// answer (YerelYanit); the server (sunucu.h) only moves bytes, so routing can
+// be tested and fuzzed without a socket. (Istek and Yanit are the patch-server
+// client's, istemci.h.)
 //
 // Thread-safety: sonPing and ilkPing are atomics written by status requests and
 // read by the heartbeat loop; everything else is fixed after creation. The
@@ -31,7 +32,7 @@ class Motor;
 struct Dinleyici;
 
 // One HTTP request as the server parsed it.
-struct Istek {
+struct YerelIstek {
   std::string yontem;  // "GET", "POST", ... as sent
   std::string hedef;   // the request target: path and query, "/api/durum", "/?t=..."
   std::vector<std::pair<std::string, std::string>> basliklar;  // in the order received
@@ -48,7 +49,7 @@ struct Istek {
 };
 
 // One HTTP answer.
-struct Yanit {
+struct YerelYanit {
   int kod = 200;
   std::vector<std::pair<std::string, std::string>> basliklar;
   std::string govde;
@@ -60,7 +61,7 @@ struct Yanit {
   std::string baslik(std::string_view ad) const;
 };
 
-using Yonlendirici = std::function<Yanit(const Istek&)>;
+using Yonlendirici = std::function<YerelYanit(const YerelIstek&)>;
 
 struct arayuz {
   Motor* m = nullptr;
@@ -76,7 +77,7 @@ struct arayuz {
   // header "X-T" when basliktan, else from the query parameter "t") must equal
   // ours. On success sets "Cache-Control: no-store" on w and returns true; on
   // failure w already holds the refusal (403 "yasak").
-  bool kontrol(Yanit* w, const Istek& r, bool basliktan);
+  bool kontrol(YerelYanit* w, const YerelIstek& r, bool basliktan);
 
   // The play-button flow; the answer object ("mesaj" when there is one, then
   // "ok"). After a successful start the process ends oyunGecikme later: the

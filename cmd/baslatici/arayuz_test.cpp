@@ -558,7 +558,7 @@ TEST(IstekTest, SorguVeYol) {
                           Durum_{"/?T=abc", "/", ""}, Durum_{"/api/durum", "/api/durum", ""},
                           Durum_{"/?t=abc#x", "/", "abc"}, Durum_{"/?t=a;b", "/", ""}}) {
     SCOPED_TRACE(c.hedef);
-    Istek i;
+    YerelIstek i;
     i.hedef = c.hedef;
     EXPECT_EQ(i.yol(), c.yol);
     EXPECT_EQ(i.sorgu("t"), c.t);
@@ -586,11 +586,11 @@ TEST(YonlendiriciTest, SoketsizCalisir) {
   a.port = "1234";
   a.token = kToken;
   Yonlendirici y = a.handler();
-  Istek i;
+  YerelIstek i;
   i.yontem = "GET";
   i.hedef = "/?t=" + std::string(kToken);
   i.basliklar = {{"host", "localhost:1234"}};
-  Yanit w = y(i);
+  YerelYanit w = y(i);
   EXPECT_EQ(w.kod, 200);
   EXPECT_EQ(w.baslik("cache-control"), "no-store");
   i.hedef = "/nerede";

@@ -83,8 +83,8 @@ void bozukIstekYaz(tcp::socket& s, http::status kod) {
   http::write(s, res, ec);
 }
 
-Istek istekYap(const http::request<http::string_body>& req) {
-  Istek i;
+YerelIstek istekYap(const http::request<http::string_body>& req) {
+  YerelIstek i;
   i.yontem = std::string(req.method_string());
   i.hedef = std::string(req.target());
   for (const auto& alan : req) i.basliklar.emplace_back(std::string(alan.name_string()), std::string(alan.value()));
@@ -92,7 +92,7 @@ Istek istekYap(const http::request<http::string_body>& req) {
   return i;
 }
 
-http::response<http::string_body> yanitYap(const Yanit& w, const http::request<http::string_body>& req) {
+http::response<http::string_body> yanitYap(const YerelYanit& w, const http::request<http::string_body>& req) {
   http::response<http::string_body> res{static_cast<http::status>(w.kod), req.version()};
   for (const auto& [ad, deger] : w.basliklar) res.set(ad, deger);
   if (req.method() == http::verb::head) {
@@ -130,7 +130,7 @@ void baglantiSun(tcp::socket& s, const Yonlendirici& y) {
       bozukIstekYaz(s, http::status::bad_request);
       break;
     }
-    Yanit w = y(istekYap(req));
+    YerelYanit w = y(istekYap(req));
     http::response<http::string_body> res = yanitYap(w, req);
     http::write(s, res, ec);
     if (ec) break;

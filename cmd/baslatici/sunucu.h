@@ -2,7 +2,7 @@
 // loopback listener and serves every connection on a task of its own with
 // blocking reads and writes and no time-outs (the page's status requests come
 // every 400 ms on connections the browser keeps open). Requests are parsed with
-// Boost.Beast, handed to the router as an Istek and its Yanit written back.
+// Boost.Beast, handed to the router as an YerelIstek and its YerelYanit written back.
 // A malformed or oversized request gets a 4xx answer and its connection is
 // closed; the server goes on.
 // Thread-safety: the router is called from many tasks at once.
