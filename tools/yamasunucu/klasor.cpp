@@ -88,6 +88,25 @@ int64_t Tarayici::okunanBayt() const {
   return okunan_;
 }
 
+void Tarayici::haricTut(const std::string& tamYol) {
+  std::lock_guard<std::mutex> kilit(mu_);
+  haric_.push_back(tamYol);
+}
+
+bool Tarayici::haricMi(const fs::path& p) {
+  std::vector<std::string> haric;
+  {
+    std::lock_guard<std::mutex> kilit(mu_);
+    haric = haric_;
+  }
+  for (const auto& h : haric) {
+    std::error_code ec;
+    fs::path hp = ortak::YolDan(h);
+    if (hp.filename() == p.filename() && fs::equivalent(hp, p, ec)) return true;
+  }
+  return false;
+}
+
 void Tarayici::unut(const std::string& tamYol) {
   std::lock_guard<std::mutex> kilit(mu_);
   onbellek_.erase(tamYol);
@@ -147,6 +166,10 @@ ortak::Hata Tarayici::tara(Kurulum* k) {
     }
     if (fs::is_directory(st)) continue;
     if (!fs::is_regular_file(st)) continue;
+    if (haricMi(e.path())) {
+      uyar(ortak::bicim("uyari: gizli anahtar oyun dosyalari arasinda, listelenmedi: %s", goreli));
+      continue;
+    }
     if (!ortak::GuvenliYol(goreli)) {
       uyar(ortak::bicim("uyari: guvenli olmayan ad atlandi: %q", goreli));
       continue;

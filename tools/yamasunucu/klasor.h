@@ -22,11 +22,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "internal/ortak/hata.h"
 #include "internal/ortak/manifest.h"
@@ -88,6 +90,10 @@ class Tarayici {
   // was found to differ while the stamp stayed the same).
   void unut(const std::string& tamYol);
 
+  // A file that must never be listed even when it lies in the game-files
+  // folder (the private key).
+  void haricTut(const std::string& tamYol);
+
   // Bytes read for digests since the object was made (for tests and the log).
   int64_t okunanBayt() const;
 
@@ -101,12 +107,14 @@ class Tarayici {
   std::optional<std::vector<std::string>> listeDosyasi(const std::string& yol, bool yorumAtla);
   // Logs a warning the first time it comes up; scans repeat every few seconds.
   void uyar(const std::string& satir);
+  bool haricMi(const std::filesystem::path& p);
 
   std::string klasor_;
   mutable std::mutex mu_;
   std::map<std::string, Kayit> onbellek_;  // by full path
   int64_t okunan_ = 0;
   std::set<std::string> uyarilan_;
+  std::vector<std::string> haric_;
 };
 
 }  // namespace yamasunucu

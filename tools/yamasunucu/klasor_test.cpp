@@ -102,6 +102,20 @@ TEST(KlasorTest, DegismeyenDosyaYenidenOkunmaz) {
   EXPECT_EQ(k.manifest.Dosyalar.size(), 1u);
 }
 
+// The private key is never listed, so never served, even when the owner keeps
+// it among the game files.
+TEST(KlasorTest, GizliAnahtarListelenmez) {
+  testdestek::GeciciDizin d;
+  d.yaz("oyun/a.txt", "a");
+  d.yaz("oyun/yama_anahtar.gizli", "gizli");
+  Tarayici t(d.yol());
+  t.haricTut(d.altYol("oyun/yama_anahtar.gizli"));
+  Kurulum k;
+  HATA_YOK(t.tara(&k));
+  ASSERT_EQ(k.manifest.Dosyalar.size(), 1u);
+  EXPECT_EQ(k.manifest.Dosyalar[0].Yol, "a.txt");
+}
+
 TEST(KlasorTest, Satirlar) {
   struct Durum {
     std::string metin;

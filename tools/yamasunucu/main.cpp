@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ys::Yayinci yayinci(s.klasor, std::move(gizli));
+  yayinci.tarayici().haricTut(s.anahtar);
   std::string oyun = yayinci.tarayici().oyunKlasoru();
   if (!ortak::KlasorMu(oyun)) {
     h = ortak::KlasorOlustur(oyun);
