@@ -151,7 +151,7 @@ TEST_F(SunucuTest, KlasorDisinaCikilamaz) {
 // launcher's check fails on what it gets, and the server notices while sending
 // it, so the next manifest carries the new digest.
 TEST_F(SunucuTest, DegistirilmisDosyaSonrakiManifestteDuzelir) {
-  d.yaz("YAMA/oyun/b.bin", "asil icerik");
+  d.yaz("YAMA/oyun/b.bin", "asil icerik!");
   baslat();
   ortak::Manifest once = manifest();
   auto zaman = std::filesystem::last_write_time(ortak::YolDan(d.altYol("YAMA/oyun/b.bin")));
