@@ -1,6 +1,7 @@
 #include "cmd/baslatici/istemci.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <optional>
 
