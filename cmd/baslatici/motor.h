@@ -65,6 +65,8 @@ struct Kancalar {
   std::function<void()> calisYerine;
   // Full path of VirtualBox's tool, "" when not found (owner mode).
   std::function<std::string()> vboxYolu;
+  // Renames a file during the self-update; empty means ortak::YenidenAdlandir.
+  std::function<Hata(const std::string& eski, const std::string& yeni)> yenidenAdlandir;
 };
 
 class Motor {
