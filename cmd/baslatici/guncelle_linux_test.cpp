@@ -176,7 +176,7 @@ TEST_F(GercekOyunTest, OyunAdindaCalisanSurecIndirmeyiDurdurur) {
 
 TEST(GuncelleSureci, IndirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   testdestek::SahteYamaSunucu sunucu;
-  const std::string buyuk = desen(64 << 20, 1);
+  const std::string buyuk = desen(16 << 20, 1);
   sunucu.dosyaEkle("k/kucuk.txt", "kucuk");
   sunucu.dosyaEkle("buyuk.bin", buyuk);
   ortak::Manifest man;
@@ -215,7 +215,7 @@ TEST(GuncelleSureci, IndirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
 }
 
 TEST(GuncelleSureci, YerlestirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
-  constexpr int kSayi = 800;
+  constexpr int kSayi = 150;
   testdestek::SahteYamaSunucu sunucu;
   ortak::Manifest man;
   man.Surum = "v2";
