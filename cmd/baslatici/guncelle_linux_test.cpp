@@ -29,6 +29,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Saat = std::chrono::steady_clock;
 
+// A program in PATH, or "".
+std::string programBul(const std::string& ad) {
+  for (const char* d : {"/usr/bin/", "/bin/"}) {
+    if (access((std::string(d) + ad).c_str(), X_OK) == 0) return std::string(d) + ad;
+  }
+  return "";
+}
+
 bool dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
   std::error_code ec;
   fs::copy_file(kaynak, hedef, fs::copy_options::overwrite_existing, ec);
@@ -140,6 +148,32 @@ std::string desen(size_t n, int tohum) {
   return s;
 }
 
+class GercekOyunTest : public GuncelleOrtami {};
+
+TEST_F(GercekOyunTest, OyunAdindaCalisanSurecIndirmeyiDurdurur) {
+  std::string uyku = programBul("sleep");
+  ASSERT_FALSE(uyku.empty());
+  testdestek::GeciciDizin oyunKlasoru;
+  std::string sahteOyun = oyunKlasoru.altYol("Metin2Distribute.exe");
+  ASSERT_TRUE(dosyaKopyala(uyku, sahteOyun));
+  yayinla({{"a.txt", "yeni"}}, {}, "v1");
+  m->kanca.oyunCalisiyor = oyunCalisiyor;  // the real process query
+  {
+    testdestek::ArkaPlan oyunSureci(sahteOyun, {"30"}, oyunKlasoru.yol());
+    ASSERT_TRUE(oyunSureci.basladi());
+    // Wait until the copy runs under its name.
+    for (int i = 0; i < 200 && !oyunCalisiyor("metin2distribute.EXE"); ++i) std::this_thread::sleep_for(10ms);
+    calistir();
+    Durum d = m->durum();
+    EXPECT_EQ(d.Asama, "hata");
+    EXPECT_EQ(d.HataTuru, "oyun_acik");
+    EXPECT_EQ(dosyaIstekleri(), std::vector<std::string>{});
+  }  // the game ends
+  calistir();
+  EXPECT_EQ(m->durum().Asama, "hazir");
+  EXPECT_EQ(oyun->oku("a.txt"), "yeni");
+}
+
 TEST(GuncelleSureci, IndirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   testdestek::SahteYamaSunucu sunucu;
   const std::string buyuk = desen(16 << 20, 1);
@@ -229,6 +263,53 @@ TEST(GuncelleSureci, YerlestirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   ASSERT_TRUE(b.gunlukBekle("dosya guncellendi (surum v2)", 60s)) << b.gunluk();
   p->oldur();
   EXPECT_EQ(yeniSayisi(), kSayi);
+}
+
+// A second build: the same program with a few bytes appended, so its digest
+// differs while it runs the same.
+TEST(KendiniGuncelleSureci, IkinciDerlemeyeGecerVeAyniAdrestenDevamEder) {
+  testdestek::SahteYamaSunucu sunucu;
+  std::string ikinci;
+  ASSERT_TRUE(ortak::DosyaOku(testdestek::programYolu("Dorvanix-Patcher"), &ikinci).ok());
+  ikinci += "\nikinci derleme\n";
+  ortak::Manifest man;
+  man.Surum = "v5";
+  man.Dosyalar = {GuncelleOrtami::giris("a.txt", "a")};
+  man.Baslatici = GuncelleOrtami::giris("Dorvanix-Patcher.exe", ikinci);
+  sunucu.manifestAyarla(man);
+  sunucu.dosyaEkle("a.txt", "a");
+  sunucu.baslaticiAyarla(ikinci);
+  BaslaticiKopyasi b(sunucu.taban());
+
+  auto p = b.baslat();
+  std::string url;
+  ASSERT_TRUE(p->satirOku(&url, 10s));
+  ASSERT_EQ(url.rfind("URL: http://127.0.0.1:", 0), 0u) << url;
+  std::string port = url.substr(22, url.find('/', 22) - 22);
+  int kod = -1;
+  ASSERT_TRUE(p->bekle(30s, &kod)) << b.gunluk();
+  EXPECT_EQ(kod, 0);
+
+  // The new instance: same port, no window, no second self-update.
+  ASSERT_TRUE(b.gunlukBekle("1 dosya guncellendi (surum v5)", 30s)) << b.gunluk();
+  std::string g = b.gunluk();
+  size_t eskiSon = g.find("baslatici guncellendi, yeni surum calistirildi");
+  size_t yeniBas = g.find("basladi (yenilendi=true) dizin=" + b.baslaticiDizin);
+  ASSERT_NE(eskiSon, std::string::npos) << g;
+  ASSERT_NE(yeniBas, std::string::npos) << g;
+  EXPECT_LT(eskiSon, yeniBas);
+  EXPECT_NE(g.find("arayuz: http://127.0.0.1:" + port + "/", yeniBas), std::string::npos) << g;
+  EXPECT_EQ(b.kok.oku("baslatici/Dorvanix-Patcher"), ikinci);
+  EXPECT_FALSE(ortak::VarMi(b.exe + ".yeni"));
+  for (int i = 0; i < 150 && ortak::VarMi(b.exe + ".eski"); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(ortak::VarMi(b.exe + ".eski")) << "the new instance removes the old executable";
+  EXPECT_EQ(b.kok.oku("oyun/a.txt"), "a");
+
+  std::vector<pid_t> yeni = klasordekiSurecler(b.baslaticiDizin);
+  EXPECT_EQ(yeni.size(), 1u);
+  int baslaticiIstegi = 0;
+  for (const auto& k : sunucu.istekler()) baslaticiIstegi += k.hedef == "/baslatici" ? 1 : 0;
+  EXPECT_EQ(baslaticiIstegi, 1);
 }
 
 TEST(KendiniGuncelleSureci, BozukIkinciDerlemeEskiyiCalisirBirakir) {
