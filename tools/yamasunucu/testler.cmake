@@ -14,5 +14,5 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX AND EXISTS ${_yerel_test})
            COMMAND ${_yerel_test} --gtest_filter=WineTest.*
                    --gtest_output=xml:${TEST_SONUC}/yamasunucu_wine_test.xml
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(yamasunucu_wine_test PROPERTIES TIMEOUT 600)
+  set_tests_properties(yamasunucu_wine_test PROPERTIES TIMEOUT 600 ENVIRONMENT DORVANIX_WINE_TESTI=1)
 endif()

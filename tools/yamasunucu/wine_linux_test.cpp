@@ -19,6 +19,9 @@ std::string wineProgrami() {
 }
 
 TEST(WineTest, WindowsBaslaticisiYerelSunucudanGuncellenir) {
+  // Run from the Windows test set, right after the Windows build; a Windows
+  // build left over from another state would test the wrong launcher.
+  if (!std::getenv("DORVANIX_WINE_TESTI")) GTEST_SKIP() << "Windows test setinden calisir";
   std::string wine = wineProgrami();
   std::string winExe = testdestek::kaynakDizini() + "/build/windows/bin/Dorvanix-Patcher.exe";
   if (wine.empty() || !ortak::VarMi(winExe)) GTEST_SKIP() << "wine veya Windows derlemesi yok: " << winExe;
