@@ -53,6 +53,17 @@ void silmeler(const std::string& dizin, const std::vector<std::string>& sil) {
   }
 }
 
+// A swap cut short (the launcher killed between its moves) leaves backups that
+// no later swap looks at: the entry is up to date by then, or its destination
+// was missing and the new one came without a backup. Once every entry holds
+// its verified content they are only litter.
+void yedekleriSil(const std::string& dizin, const std::vector<ortak::Dosya>& dosyalar) {
+  for (const ortak::Dosya& g : dosyalar) {
+    std::string eski = hedefYolu(dizin, g.Yol) + ".yama_eski";
+    if (ortak::VarMi(eski)) (void)ortak::Sil(eski);
+  }
+}
+
 // Up to three attempts of one download, 1 and 2 seconds apart. Returns the
 // last attempt's error, or success.
 Hata indirDene(Motor* m, const std::string& adres, const std::string& part, Ilerleme* ilerleme,
@@ -122,6 +133,7 @@ void indirVeYerlestir(Motor* m, const ortak::Manifest& man, const std::string& t
             "Dosyalar yerleştirilemedi (oyun veya başka bir program kullanıyor olabilir): " + h.metin());
     return;
   }
+  yedekleriSil(m->dizin, man.Dosyalar);
   ortak::Loglaf("%d dosya guncellendi (surum %s)", sayi, man.Surum);
   m->ayarla([&](Durum& d) {
     d.Asama = "hazir";
@@ -194,6 +206,7 @@ void Motor::calis() {
     toplam += man.Dosyalar[i].Boyut;
   }
   if (liste.empty()) {
+    yedekleriSil(dizin, man.Dosyalar);
     ortak::Loglaf("her sey guncel (surum %s)", man.Surum);
     ayarla([](Durum& d) {
       d.Asama = "hazir";
