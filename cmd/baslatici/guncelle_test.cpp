@@ -186,7 +186,11 @@ TEST_F(GuncelleTest, UcBasarisizDenemeTurunuSonHataBelirler) {
 TEST_F(GuncelleTest, HepsiSifirBoyutluysaToplamSifir) {
   yayinla({{"bos1.dat", ""}, {"k/bos2.dat", ""}}, {}, "v1");
   std::vector<int64_t> yuzdeler;
-  ilerlemeGozle([&](const Durum& d) { yuzdeler.push_back(d.Yuzde); });
+  // Only the statuses before "hazir": the run sets 100 there while it is still
+  // going, and the watcher may see that.
+  ilerlemeGozle([&](const Durum& d) {
+    if (d.Asama != "hazir") yuzdeler.push_back(d.Yuzde);
+  });
   calistir();
   Durum d = m->durum();
   EXPECT_EQ(d.Asama, "hazir");
