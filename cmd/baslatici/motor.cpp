@@ -88,10 +88,10 @@ void Motor::baslat() {
       beklenmeyen = "bilinmeyen hata";
     }
     if (patladi) hata("diger", ortak::bicim("Beklenmeyen hata: %v", beklenmeyen));
-    {
-      std::lock_guard<std::mutex> kilit(mu);
-      calisiyor = false;
-    }
+    // Notified under the lock: a waiter (the destructor among them) cannot see
+    // the run as ended and go on before this task is done with the engine.
+    std::lock_guard<std::mutex> kilit(mu);
+    calisiyor = false;
     bitti.notify_all();
   }).detach();
 }
