@@ -29,7 +29,12 @@ def main():
             print(f"{dizin}: test sonucu yok")
             kalan += 1
             continue
-        for tc in ET.parse(junit).getroot().iter("testcase"):
+        vakalar = list(ET.parse(junit).getroot().iter("testcase"))
+        if not vakalar:
+            # A phase that ran no test at all is a fault of the build, not a pass.
+            print(f"{dizin}: hic test calismadi")
+            kalan += 1
+        for tc in vakalar:
             ad = tc.get("name")
             basarisiz = tc.get("status") == "fail" or tc.find("failure") is not None
             rapor = os.path.join(dizin, "test-sonuc", f"{ad}.xml")
