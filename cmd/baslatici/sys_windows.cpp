@@ -9,31 +9,10 @@
 #include <thread>
 
 #include "internal/ortak/bicim.h"
+#include "cmd/baslatici/windows_yardim.h"
 #include "internal/ortak/dosya.h"
 
 namespace baslatici {
-
-namespace {
-
-std::string utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-Hata windowsHatasi(const std::string& islem, DWORD kod) {
-  wchar_t* ileti = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, kod, 0, reinterpret_cast<wchar_t*>(&ileti), 0, nullptr);
-  std::string metin = ileti ? utf8(ileti) : ("Windows hatasi " + std::to_string(kod));
-  if (ileti) LocalFree(ileti);
-  while (!metin.empty() && (metin.back() == '\n' || metin.back() == '\r' || metin.back() == ' ')) metin.pop_back();
-  return Hata::Yeni(islem + ": " + metin, static_cast<int>(kod));
-}
-
-}  // namespace
 
 Hata kendiYolu(std::string* yol) {
   std::wstring tampon(32768, L'\0');
