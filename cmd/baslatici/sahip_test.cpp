@@ -2,13 +2,9 @@
 // and stand-ins for the patch server and VirtualBox's tool.
 #include "cmd/baslatici/sahip.h"
 
-#include <atomic>
 #include <memory>
 #include <thread>
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
 #include "cmd/baslatici/ayar.h"
@@ -18,78 +14,16 @@
 #include "internal/ortak/gunluk.h"
 #include "testdestek/destek.h"
 #include "testdestek/sahte.h"
+#include "testdestek/test_dinleyici.h"
 
 namespace baslatici {
 namespace {
 
 using namespace std::chrono_literals;
-namespace asio = boost::asio;
-using asio::ip::tcp;
+using testdestek::bosPort;
 using testdestek::GeciciDizin;
 using testdestek::kayitlariOku;
-
-// A loopback listener that treats every connection the same way.
-class TestDinleyici {
- public:
-  enum class Tur { Bayt, Sessiz, Kapat, Sifirla };
-
-  explicit TestDinleyici(Tur tur, unsigned short port = 0) : tur_(tur) {
-    tcp::endpoint uc(asio::ip::make_address("127.0.0.1"), port);
-    kabul_.open(uc.protocol());
-    kabul_.set_option(tcp::acceptor::reuse_address(true));
-    kabul_.bind(uc);
-    kabul_.listen();
-    port_ = kabul_.local_endpoint().port();
-    kabulEt();
-    is_ = std::thread([this] { io_.run(); });
-  }
-  ~TestDinleyici() {
-    io_.stop();
-    is_.join();
-  }
-  std::string adres() const { return "127.0.0.1:" + std::to_string(port_); }
-  unsigned short port() const { return port_; }
-  int baglantilar() const { return sayi_; }
-
- private:
-  void kabulEt() {
-    kabul_.async_accept([this](boost::system::error_code ec, tcp::socket s) {
-      if (ec) return;
-      ++sayi_;
-      boost::system::error_code yoksay;
-      switch (tur_) {
-        case Tur::Bayt: {
-          auto sp = std::make_shared<tcp::socket>(std::move(s));
-          acik_.push_back(sp);
-          asio::write(*sp, asio::buffer("x", 1), yoksay);
-          break;
-        }
-        case Tur::Sessiz: acik_.push_back(std::make_shared<tcp::socket>(std::move(s))); break;
-        case Tur::Kapat: s.close(yoksay); break;
-        case Tur::Sifirla:
-          s.set_option(asio::socket_base::linger(true, 0), yoksay);
-          s.close(yoksay);
-          break;
-      }
-      kabulEt();
-    });
-  }
-
-  Tur tur_;
-  asio::io_context io_;
-  tcp::acceptor kabul_{io_};
-  unsigned short port_ = 0;
-  std::atomic<int> sayi_{0};
-  std::vector<std::shared_ptr<tcp::socket>> acik_;
-  std::thread is_;
-};
-
-// A port nothing listens on (bound a moment ago, then let go).
-std::string bosPort() {
-  asio::io_context io;
-  tcp::acceptor a(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return std::to_string(a.local_endpoint().port());
-}
+using testdestek::TestDinleyici;
 
 TEST(OyunPortuHazir, DinleyiciTurleri) {
   struct Durum {

@@ -254,7 +254,9 @@ TEST_F(DusmanArayuz, KotuNiyetliCagiranlarHicbirSeyDegistiremezVeDurumHepCevapla
     HamCevap c = hamIste(p, v.istek);
     EXPECT_NE(std::find(v.kodlar.begin(), v.kodlar.end(), c.kod), v.kodlar.end())
         << "answer " << c.kod << " " << c.govde.substr(0, 80);
-    if (c.kod == 403) EXPECT_EQ(c.govde, "yasak\n");
+    if (c.kod == 403) {
+      EXPECT_EQ(c.govde, "yasak\n");
+    }
   }
 
   bitti = true;

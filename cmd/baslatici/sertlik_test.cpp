@@ -230,7 +230,9 @@ TEST_P(DusmanSunucu, IndirmeHatasiDogruTurdeBitenDisariyaYazmaz) {
     ASSERT_TRUE(ortak::DosyaBilgiAl(part, &b).ok());
     EXPECT_LT(b.boyut, static_cast<int64_t>(kIcerik.size())) << "a part file never grows past its entry";
   }
-  if (v.duraklama) EXPECT_LT(s.enUzunDurum, 1000ms) << "durum() waited on the stalled download";
+  if (v.duraklama) {
+    EXPECT_LT(s.enUzunDurum, 1000ms) << "durum() waited on the stalled download";
+  }
   o.disariyaDokunulmadi(v.ad);
 }
 
@@ -308,7 +310,9 @@ TEST(DusmanManifest, ImzaVeBoyutHatalariDogruTurdeBiter) {
     EXPECT_EQ(s.durum.HataTuru, v.tur) << s.durum.Mesaj;
     EXPECT_FALSE(ortak::VarMi(ortak::YolBirlestir(o.oyun, "a.txt")));
     for (const auto& k : sunucu.istekler()) EXPECT_EQ(k.hedef, "/manifest");
-    if (v.hal) EXPECT_LT(s.enUzunDurum, 1000ms) << "durum() waited on the stalled manifest";
+    if (v.hal) {
+      EXPECT_LT(s.enUzunDurum, 1000ms) << "durum() waited on the stalled manifest";
+    }
     o.disariyaDokunulmadi(v.ad);
   }
 }
