@@ -6,8 +6,9 @@
 // screenshot), CHROMIUM (the browser, /usr/bin/chromium by default).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { createServer as tcpSunucu } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, beforeEach, describe, test } from "node:test";
@@ -22,6 +23,7 @@ const TOKEN = "feedfacefeedfacefeedfacefeedface";
 const PROGRAM = process.env.SAYFA_PROGRAM || join(kok, "build", "linux", "bin", "Dorvanix-Patcher");
 const CIKTI = process.env.SAYFA_CIKTI || join(kok, "build", "linux");
 const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium";
+const YAMA_SUNUCU = join(dirname(PROGRAM), "YamaSunucu");
 
 const bekle = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -244,7 +246,7 @@ describe("sayfa, sahte durum ile", () => {
   });
 
   test("başlık, sunucu ve koruma rozetleri", async () => {
-    await ac({ asama: "hazir", surum: "3.2", baslatici: "1.0", sunucu: "hazir", sunucuMesaj: "Oyun sunucusu açık" });
+    await ac({ asama: "hazir", surum: "3.2", baslatici: "1.0", sunucu: "hazir", sunucuMesaj: "Oyun sunucusu çalışıyor" });
     const bilgi = () => sayfa.evaluate(() => ({
       surum: document.getElementById("surum").textContent,
       bl: document.getElementById("blSurum").textContent,
@@ -252,7 +254,7 @@ describe("sayfa, sahte durum ile", () => {
       sunucuYazi: document.getElementById("sunucuYazi").textContent,
       koruma: document.getElementById("koruma").checkVisibility(),
     }));
-    assert.deepEqual(await bilgi(), { surum: "Yama sürümü: 3.2", bl: "1.0", sunucu: "pill hazir", sunucuYazi: "Oyun sunucusu açık", koruma: true });
+    assert.deepEqual(await bilgi(), { surum: "Yama sürümü: 3.2", bl: "1.0", sunucu: "pill hazir", sunucuYazi: "Oyun sunucusu çalışıyor", koruma: true });
     await durumYaz({ surum: "", baslatici: "", sunucu: "", koruma: false });
     const b = await bilgi();
     assert.equal(b.surum, "");
@@ -321,16 +323,16 @@ describe("sayfa, sahte durum ile", () => {
   });
 
   test("oyun sunucusu açılırken oyna kapalı, geri sayım yok", async () => {
-    await ac({ asama: "hazir", otomatik: true, sunucu: "aciliyor", sunucuMesaj: "Oyun sunucusu açılıyor…" });
+    await ac({ asama: "hazir", otomatik: true, sunucu: "aciliyor", sunucuMesaj: "Oyun sunucusu açılıyor… 12 sn" });
     let g = await gorunen();
     assert.equal(g.oynaKapali, true);
     assert.deepEqual(g.butonlar, ["oyna", "iptalSayac"]);
     assert.equal(g.alt, "Oyun sunucusu açılıyor, açılınca oyun başlayacak…");
     assert.equal(await sayfa.getAttribute("#sunucu", "class"), "pill aciliyor");
-    assert.equal(await sayfa.textContent("#sunucuYazi"), "Oyun sunucusu açılıyor…");
+    assert.equal(await sayfa.textContent("#sunucuYazi"), "Oyun sunucusu açılıyor… 12 sn");
     await bekle(1500);
     assert.equal((await gorunen()).alt, "Oyun sunucusu açılıyor, açılınca oyun başlayacak…");
-    await durumYaz({ sunucu: "hazir", sunucuMesaj: "Oyun sunucusu açık" });
+    await durumYaz({ sunucu: "hazir", sunucuMesaj: "Oyun sunucusu çalışıyor" });
     g = await gorunen();
     assert.equal(g.oynaKapali, false);
     assert.match(g.alt, /^Oyun [123] saniye içinde başlıyor…$/);
@@ -455,7 +457,7 @@ describe("sayfa, sahte durum ile", () => {
     for (const [en, boy] of [[820, 570], [804, 531]]) {
       await yeniSayfa(en, boy);
       for (const durum of [
-        { asama: "hazir", otomatik: true, uyari: "Hile programı açık: cheat.exe. Kapatıp tekrar dene.", haberler, sunucu: "hazir", sunucuMesaj: "Oyun sunucusu açık", surum: "12" },
+        { asama: "hazir", otomatik: true, uyari: "Hile programı açık: cheat.exe. Kapatıp tekrar dene.", haberler, sunucu: "hazir", sunucuMesaj: "Oyun sunucusu çalışıyor", surum: "12" },
         { asama: "hata", hataTuru: "ulasilamadi", mesaj: uzun, haberler },
         { asama: "adres_gerekli", haberler },
         { asama: "indiriliyor", yuzde: 50, dosya: "pack/x.epk", dosyaNo: 1, dosyaSayisi: 2, indirilen: 1, toplam: 2, hiz: 1 },
@@ -562,6 +564,92 @@ describe("gerçek başlatıcı ile", () => {
       await sayfa.waitForFunction(() => document.getElementById("kopuk").checkVisibility(), null, { timeout: 6000 });
     } finally {
       if (surec.exitCode === null) surec.kill();
+      rmSync(klasor, { recursive: true, force: true });
+    }
+  });
+});
+
+// Starts a program and waits for the first line of its standard output that
+// the pattern matches; the match.
+async function satirBekle(surec, desen, ad) {
+  let cikti = "";
+  return new Promise((coz, reddet) => {
+    const zaman = setTimeout(() => reddet(new Error(`${ad}: no line ${desen}: ${cikti}`)), 10000);
+    surec.stdout.on("data", (p) => {
+      cikti += p;
+      const m = desen.exec(cikti);
+      if (m) {
+        clearTimeout(zaman);
+        coz(m);
+      }
+    });
+  });
+}
+
+async function bosPort() {
+  const s = tcpSunucu();
+  await new Promise((r) => s.listen(0, "127.0.0.1", r));
+  const port = s.address().port;
+  await new Promise((r) => s.close(r));
+  return port;
+}
+
+describe("gerçek başlatıcı, sahip kipinde", () => {
+  test("oyun sunucusu açılana kadar rozet açılıyor ve oyna kapalı, sonra çalışıyor", async (t) => {
+    if (!existsSync(PROGRAM) || !existsSync(YAMA_SUNUCU)) {
+      t.skip(`program yok: ${PROGRAM}, ${YAMA_SUNUCU}`);
+      return;
+    }
+    const klasor = mkdtempSync(join(tmpdir(), "dorvanix-sahip-"));
+    const surecler = [];
+    const oyunSunucusu = tcpSunucu((s) => s.write("x"));
+    try {
+      // The patch server the update run reads from, already running.
+      mkdirSync(join(klasor, "YAMA", "oyun"), { recursive: true });
+      mkdirSync(join(klasor, "oyun"));
+      writeFileSync(join(klasor, "YAMA", "oyun", "oku_beni.txt"), "sahip\n");
+      writeFileSync(join(klasor, "YAMA", "surum.txt"), "s1\n");
+      const yama = spawn(YAMA_SUNUCU, ["-klasor", "YAMA", "-adres", "127.0.0.1", "-port", "0", "-anahtar",
+        join(kok, "testdata", "gelistirme_gizli_anahtar.hex"), "-gunluk", "-"], { cwd: klasor, stdio: ["ignore", "pipe", "pipe"] });
+      surecler.push(yama);
+      const yamaPort = (await satirBekle(yama, /^PORT: (\d+)$/m, "YamaSunucu"))[1];
+
+      // VirtualBox's tool: a stand-in that starts every machine at once.
+      mkdirSync(join(klasor, "arac"));
+      writeFileSync(join(klasor, "arac", "VBoxManage"), "#!/bin/sh\nexit 0\n");
+      chmodSync(join(klasor, "arac", "VBoxManage"), 0o755);
+
+      const oyunPort = await bosPort();
+      const exe = join(klasor, "Dorvanix-Patcher");
+      copyFileSync(PROGRAM, exe);
+      writeFileSync(join(klasor, "launcher.ini"), `yama_adresi=127.0.0.1:${yamaPort}\noyun_klasoru=oyun\n` +
+        `otomatik_baslat=0\nsahip_vm=Dorvanix\nsahip_oyun_portu=${oyunPort}\n`);
+      const surec = spawn(exe, ["-pencere=false"], {
+        cwd: klasor,
+        stdio: ["ignore", "pipe", "pipe"],
+        env: { ...process.env, PATH: `${join(klasor, "arac")}:/usr/bin:/bin` },
+      });
+      surecler.push(surec);
+      const url = (await satirBekle(surec, /^URL: (\S+)$/m, "Dorvanix-Patcher"))[1];
+
+      await yeniSayfa();
+      await sayfa.goto(url);
+      // Updated, but the game server is not up yet: the pill counts, play stays off.
+      await sayfa.waitForFunction(() => document.getElementById("oyna").checkVisibility() &&
+        /^Oyun sunucusu açılıyor… \d+ sn$/.test(document.getElementById("sunucuYazi").textContent),
+      null, { timeout: 30000 });
+      assert.equal(await sayfa.getAttribute("#sunucu", "class"), "pill aciliyor");
+      assert.equal((await gorunen()).oynaKapali, true);
+
+      await new Promise((r) => oyunSunucusu.listen(oyunPort, "127.0.0.1", r));
+      await sayfa.waitForFunction(() => document.getElementById("sunucuYazi").textContent === "Oyun sunucusu çalışıyor",
+        null, { timeout: 15000 });
+      assert.equal(await sayfa.getAttribute("#sunucu", "class"), "pill hazir");
+      assert.equal((await gorunen()).oynaKapali, false);
+      assert.equal(readFileSync(join(klasor, "oyun", "oku_beni.txt"), "utf8"), "sahip\n");
+    } finally {
+      for (const s of surecler) if (s.exitCode === null) s.kill("SIGKILL");
+      oyunSunucusu.close();
       rmSync(klasor, { recursive: true, force: true });
     }
   });
