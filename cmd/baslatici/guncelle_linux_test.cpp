@@ -21,6 +21,7 @@
 #include "testdestek/guncelle_ortami.h"
 #include "testdestek/sahte_yama_sunucu.h"
 #include "testdestek/surec.h"
+#include "testdestek/surecler_linux.h"
 
 namespace baslatici {
 namespace {
@@ -79,21 +80,6 @@ bool bitiyor(const std::string& s, const std::string& ek) {
   return s.size() >= ek.size() && s.compare(s.size() - ek.size(), ek.size(), ek) == 0;
 }
 
-// Processes whose executable lies in the folder (a restarted launcher is not
-// our child); ended by their ids when the test ends.
-std::vector<pid_t> klasordekiSurecler(const std::string& klasor) {
-  std::vector<pid_t> s;
-  std::error_code ec;
-  for (const auto& g : fs::directory_iterator("/proc", ec)) {
-    std::string ad = g.path().filename();
-    if (ad.empty() || ad[0] < '1' || ad[0] > '9') continue;
-    std::error_code ec2;
-    fs::path exe = fs::read_symlink(g.path() / "exe", ec2);
-    if (!ec2 && exe.string().rfind(klasor + "/", 0) == 0) s.push_back(static_cast<pid_t>(std::stol(ad)));
-  }
-  return s;
-}
-
 // A copy of the built launcher in a folder of its own, with its settings, and
 // a game folder next to it.
 class BaslaticiKopyasi {
@@ -109,7 +95,7 @@ class BaslaticiKopyasi {
             "yama_adresi=" + taban + "\noyun_klasoru=" + oyunDizin + "\notomatik_baslat=0\n");
   }
   ~BaslaticiKopyasi() {
-    for (pid_t p : klasordekiSurecler(baslaticiDizin)) kill(p, SIGKILL);
+    for (pid_t p : testdestek::klasordekiSurecler(baslaticiDizin, testdestek::SurecBagi::Program)) kill(p, SIGKILL);
   }
 
   std::unique_ptr<testdestek::ArkaPlan> baslat() {
@@ -305,7 +291,7 @@ TEST(KendiniGuncelleSureci, IkinciDerlemeyeGecerVeAyniAdrestenDevamEder) {
   EXPECT_FALSE(ortak::VarMi(b.exe + ".eski")) << "the new instance removes the old executable";
   EXPECT_EQ(b.kok.oku("oyun/a.txt"), "a");
 
-  std::vector<pid_t> yeni = klasordekiSurecler(b.baslaticiDizin);
+  std::vector<pid_t> yeni = testdestek::klasordekiSurecler(b.baslaticiDizin, testdestek::SurecBagi::Program);
   EXPECT_EQ(yeni.size(), 1u);
   int baslaticiIstegi = 0;
   for (const auto& k : sunucu.istekler()) baslaticiIstegi += k.hedef == "/baslatici" ? 1 : 0;

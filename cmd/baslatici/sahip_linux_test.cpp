@@ -17,6 +17,7 @@
 #include "testdestek/http.h"
 #include "testdestek/sahte.h"
 #include "testdestek/surec.h"
+#include "testdestek/surecler_linux.h"
 #include "testdestek/test_dinleyici.h"
 
 namespace baslatici {
@@ -43,24 +44,12 @@ TEST(VboxYolu, AramaYoluSonraSabitKlasorler) {
   EXPECT_EQ(vboxYolu(), sabit);
 }
 
-// Processes working in a folder; the patch server outlives the launcher that
-// started it, so the test ends it by this.
-std::vector<pid_t> klasordeCalisanlar(const std::string& klasor) {
-  std::vector<pid_t> s;
-  std::error_code ec;
-  for (const auto& g : fs::directory_iterator("/proc", ec)) {
-    std::string ad = g.path().filename();
-    if (ad.empty() || ad[0] < '1' || ad[0] > '9') continue;
-    std::error_code ec2;
-    if (fs::read_symlink(g.path() / "cwd", ec2) == fs::path(klasor)) s.push_back(static_cast<pid_t>(std::stol(ad)));
-  }
-  return s;
-}
-
+// The patch server outlives the launcher that started it; the test ends it by
+// its working folder.
 struct KlasordekileriBitir {
   std::string klasor;
   ~KlasordekileriBitir() {
-    for (pid_t p : klasordeCalisanlar(klasor)) kill(p, SIGKILL);
+    for (pid_t p : testdestek::klasordekiSurecler(klasor, testdestek::SurecBagi::CalismaKlasoru)) kill(p, SIGKILL);
   }
 };
 
