@@ -18,20 +18,13 @@
 #include "cmd/baslatici/arayuz.h"
 #include "cmd/baslatici/motor.h"
 #include "cmd/baslatici/sunucu.h"
+#include "fuzz/gerekli.h"
 #include "internal/ortak/json.h"
 
 using namespace baslatici;
 namespace http = boost::beast::http;
 
 namespace {
-
-#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
-void gerekliSatir(bool kosul, int satir) {
-  if (!kosul) {
-    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
-    std::abort();
-  }
-}
 
 const char* kToken = "0123456789abcdef0123456789abcdef";
 const char* kPort = "4242";
@@ -56,15 +49,6 @@ struct Ortam {
     y = a->handler();
   }
 };
-
-YerelIstek istek(const http::request<http::string_body>& req) {
-  YerelIstek i;
-  i.yontem = std::string(req.method_string());
-  i.hedef = std::string(req.target());
-  for (const auto& alan : req) i.basliklar.emplace_back(std::string(alan.name_string()), std::string(alan.value()));
-  i.govde = req.body();
-  return i;
-}
 
 bool dogruHost(const YerelIstek& r) {
   std::string h = r.baslik("Host");
@@ -107,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t n) {
     }
     if (ec || !p.is_done()) break;
     if (p.get().count(http::field::host) > 1) break;  // the server refuses these itself
-    YerelIstek r = istek(p.get());
+    YerelIstek r = istekYap(p.get());
     YerelYanit w = o->y(r);
     denetle(r, w);
     if (kullanilan == 0) break;

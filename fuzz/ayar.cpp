@@ -8,19 +8,9 @@
 #include <string_view>
 
 #include "cmd/baslatici/ayar.h"
+#include "fuzz/gerekli.h"
 
 using namespace baslatici;
-
-namespace {
-// Fails the run, naming the broken promise's line.
-#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
-void gerekliSatir(bool kosul, int satir) {
-  if (!kosul) {
-    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
-    std::abort();
-  }
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* veri, size_t n) {
   std::string_view metin(reinterpret_cast<const char*>(veri), n);

@@ -9,20 +9,12 @@
 #include <string_view>
 
 #include "cmd/baslatici/guvenlik_liste.h"
+#include "fuzz/gerekli.h"
 #include "internal/koruma/koruma.h"
 
 using namespace baslatici;
 
 namespace {
-
-// Fails the run, naming the broken promise's line.
-#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
-void gerekliSatir(bool kosul, int satir) {
-  if (!kosul) {
-    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
-    std::abort();
-  }
-}
 
 void kuralListesi(const std::vector<std::string>& l) {
   std::set<std::string> gorulen;

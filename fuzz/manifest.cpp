@@ -8,18 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/gerekli.h"
 #include "internal/ortak/manifest.h"
 
 namespace {
-
-// Fails the run, naming the broken promise's line.
-#define gerekli(kosul) gerekliSatir((kosul), __LINE__)
-void gerekliSatir(bool kosul, int satir) {
-  if (!kosul) {
-    std::fprintf(stderr, "ihlal: %s:%d\n", __FILE__, satir);
-    std::abort();
-  }
-}
 
 // Joined to a game folder, an accepted path stays below it, whichever
 // separator the platform uses.

@@ -83,15 +83,6 @@ void bozukIstekYaz(tcp::socket& s, http::status kod) {
   http::write(s, res, ec);
 }
 
-YerelIstek istekYap(const http::request<http::string_body>& req) {
-  YerelIstek i;
-  i.yontem = std::string(req.method_string());
-  i.hedef = std::string(req.target());
-  for (const auto& alan : req) i.basliklar.emplace_back(std::string(alan.name_string()), std::string(alan.value()));
-  i.govde = req.body();
-  return i;
-}
-
 http::response<http::string_body> yanitYap(const YerelYanit& w, const http::request<http::string_body>& req) {
   http::response<http::string_body> res{static_cast<http::status>(w.kod), req.version()};
   for (const auto& [ad, deger] : w.basliklar) res.set(ad, deger);
@@ -141,6 +132,15 @@ void baglantiSun(tcp::socket& s, const Yonlendirici& y) {
 }
 
 }  // namespace
+
+YerelIstek istekYap(const http::request<http::string_body>& req) {
+  YerelIstek i;
+  i.yontem = std::string(req.method_string());
+  i.hedef = std::string(req.target());
+  for (const auto& alan : req) i.basliklar.emplace_back(std::string(alan.name_string()), std::string(alan.value()));
+  i.govde = req.body();
+  return i;
+}
 
 void sun(std::shared_ptr<Dinleyici> d, const Yonlendirici& y, const std::atomic<bool>* dur) {
   auto bekleme = std::chrono::milliseconds(5);

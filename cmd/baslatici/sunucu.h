@@ -11,6 +11,9 @@
 #include <atomic>
 #include <memory>
 
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
 #include "cmd/baslatici/arayuz.h"
 
 namespace baslatici {
@@ -18,6 +21,9 @@ namespace baslatici {
 // Largest request head and body the server reads.
 inline constexpr size_t kBaslikSiniri = 16 * 1024;
 inline constexpr size_t kGovdeSiniri = 64 * 1024;
+
+// A parsed request as the router takes it.
+YerelIstek istekYap(const boost::beast::http::request<boost::beast::http::string_body>& req);
 
 // Accepts connections on the listener and serves each with the router on a
 // task of its own; each task keeps the listener alive while it runs. Runs until
