@@ -3,8 +3,6 @@
 // and the self-update of the built launcher to a second build of itself.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include "internal/ortak/kripto.h"
 #include "testdestek/destek.h"
 #include "testdestek/guncelle_ortami.h"
+#include "testdestek/klasor_izleyici_linux.h"
 #include "testdestek/sahte_yama_sunucu.h"
 #include "testdestek/surec.h"
 #include "testdestek/surecler_linux.h"
@@ -43,41 +42,6 @@ bool dosyaKopyala(const std::string& kaynak, const std::string& hedef) {
   fs::copy_file(kaynak, hedef, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::permissions(hedef, fs::perms(0755), ec);
   return !ec;
-}
-
-// Watches one folder for file events.
-class KlasorIzleyici {
- public:
-  KlasorIzleyici(const std::string& klasor, uint32_t maske) {
-    fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd_ >= 0) inotify_add_watch(fd_, klasor.c_str(), maske);
-  }
-  ~KlasorIzleyici() {
-    if (fd_ >= 0) close(fd_);
-  }
-  // Waits at most sinir for an event whose name passes uygun.
-  bool bekle(const std::function<bool(uint32_t maske, const std::string& ad)>& uygun, std::chrono::milliseconds sinir) {
-    auto son = Saat::now() + sinir;
-    alignas(inotify_event) char tampon[65536];
-    while (Saat::now() < son) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = read(fd_, tampon, sizeof tampon);
-      for (ssize_t i = 0; i < n;) {
-        auto* o = reinterpret_cast<inotify_event*>(tampon + i);
-        if (o->len > 0 && uygun(o->mask, o->name)) return true;
-        i += static_cast<ssize_t>(sizeof(inotify_event) + o->len);
-      }
-    }
-    return false;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-bool bitiyor(const std::string& s, const std::string& ek) {
-  return s.size() >= ek.size() && s.compare(s.size() - ek.size(), ek.size(), ek) == 0;
 }
 
 // A copy of the built launcher in a folder of its own, with its settings, and
@@ -172,10 +136,10 @@ TEST(GuncelleSureci, IndirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   BaslaticiKopyasi b(sunucu.taban());
   const std::string part = ortak::YolBirlestir(b.oyunDizin, "buyuk.bin.yama_part");
   {
-    KlasorIzleyici izle(b.oyunDizin, IN_MODIFY);
+    testdestek::KlasorIzleyici izle(b.oyunDizin, IN_MODIFY);
     auto p = b.baslat();
     ASSERT_TRUE(p->basladi());
-    ASSERT_TRUE(izle.bekle([](uint32_t, const std::string& ad) { return ad == "buyuk.bin.yama_part"; }, 20s));
+    ASSERT_TRUE(izle.bekle([](const std::string& ad) { return ad == "buyuk.bin.yama_part"; }, 20s));
     kill(static_cast<pid_t>(p->pid()), SIGKILL);
     int kod = 0;
     ASSERT_TRUE(p->bekle(5s, &kod));
@@ -225,7 +189,7 @@ TEST(GuncelleSureci, YerlestirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   };
   auto yedekSayisi = [&] {
     int n = 0;
-    for (const auto& g : fs::directory_iterator(b.oyunDizin)) n += bitiyor(g.path().string(), ".yama_eski") ? 1 : 0;
+    for (const auto& g : fs::directory_iterator(b.oyunDizin)) n += g.path().string().ends_with(".yama_eski") ? 1 : 0;
     return n;
   };
 
@@ -234,10 +198,10 @@ TEST(GuncelleSureci, YerlestirmeOrtasindaOldurulenSonrakiCalismadaTamamlanir) {
   bool ortada = false;
   for (int deneme = 0; deneme < 4 && !ortada; ++deneme) {
     eskiyiYaz();
-    KlasorIzleyici izle(b.oyunDizin, IN_MOVED_TO);
+    testdestek::KlasorIzleyici izle(b.oyunDizin, IN_MOVED_TO);
     auto p = b.baslat();
     ASSERT_TRUE(p->basladi());
-    ASSERT_TRUE(izle.bekle([](uint32_t, const std::string& ad) { return bitiyor(ad, ".yama_eski"); }, 60s));
+    ASSERT_TRUE(izle.bekle(".yama_eski", 60s));
     kill(static_cast<pid_t>(p->pid()), SIGKILL);
     int kod = 0;
     ASSERT_TRUE(p->bekle(5s, &kod));

@@ -7,9 +7,7 @@
 // The test takes a few minutes. Set DORVANIX_UZUN_ATLA=1 to skip it, or
 // DORVANIX_OLDURME=<n> to run n kills instead of 100.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +26,7 @@
 #include "internal/ortak/kripto.h"
 #include "internal/ortak/manifest.h"
 #include "testdestek/destek.h"
+#include "testdestek/klasor_izleyici_linux.h"
 #include "testdestek/sahte_yama_sunucu.h"
 #include "testdestek/surec.h"
 
@@ -37,10 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Saat = std::chrono::steady_clock;
-
-bool bitiyor(const std::string& s, const std::string& ek) {
-  return s.size() >= ek.size() && s.compare(s.size() - ek.size(), ek.size(), ek) == 0;
-}
 
 // Content that differs in every 8 bytes, so a wrong offset shows in the digest.
 std::string desen(size_t n, uint64_t tohum) {
@@ -54,37 +49,6 @@ std::string desen(size_t n, uint64_t tohum) {
   }
   return s;
 }
-
-// Waits for file events in one folder.
-class Izleyici {
- public:
-  explicit Izleyici(const std::string& klasor) {
-    fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (fd_ >= 0) inotify_add_watch(fd_, klasor.c_str(), IN_MODIFY | IN_MOVED_TO | IN_CREATE);
-  }
-  ~Izleyici() {
-    if (fd_ >= 0) close(fd_);
-  }
-  // Waits at most sinir for an event on a name ending in ek.
-  bool bekle(const std::string& ek, std::chrono::milliseconds sinir) {
-    const auto son = Saat::now() + sinir;
-    alignas(inotify_event) char tampon[65536];
-    while (Saat::now() < son) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 5) <= 0) continue;
-      ssize_t n = read(fd_, tampon, sizeof tampon);
-      for (ssize_t i = 0; i < n;) {
-        auto* o = reinterpret_cast<inotify_event*>(tampon + i);
-        if (o->len > 0 && bitiyor(o->name, ek)) return true;
-        i += static_cast<ssize_t>(sizeof(inotify_event) + o->len);
-      }
-    }
-    return false;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 TEST(OldurmeDenemesi, RastgeleAnlardaOldurulenGuncellemeHepHazirdaBiter) {
   if (const char* e = std::getenv("DORVANIX_UZUN_ATLA"); e && std::string(e) == "1") {
@@ -191,7 +155,7 @@ TEST(OldurmeDenemesi, RastgeleAnlardaOldurulenGuncellemeHepHazirdaBiter) {
     const int kip = static_cast<int>(rnd() % 4);
     const size_t ofset = gunlukBoyu();
     {
-      Izleyici izle(oyun);
+      testdestek::KlasorIzleyici izle(oyun, IN_MODIFY | IN_MOVED_TO | IN_CREATE);
       auto p = baslat();
       ASSERT_TRUE(p->basladi());
       if (kip <= 1) {
@@ -210,8 +174,8 @@ TEST(OldurmeDenemesi, RastgeleAnlardaOldurulenGuncellemeHepHazirdaBiter) {
     const std::string g = gunlukten(ofset);
     bool eskiVar = false, partVar = false;
     for (const auto& e : fs::directory_iterator(oyun)) {
-      eskiVar = eskiVar || bitiyor(e.path().string(), ".yama_eski");
-      partVar = partVar || bitiyor(e.path().string(), ".yama_part");
+      eskiVar = eskiVar || e.path().string().ends_with(".yama_eski");
+      partVar = partVar || e.path().string().ends_with(".yama_part");
     }
     if (bittiMi(g, k)) {
       ++sonra;
@@ -235,7 +199,7 @@ TEST(OldurmeDenemesi, RastgeleAnlardaOldurulenGuncellemeHepHazirdaBiter) {
     }
     for (const auto& e : fs::directory_iterator(oyun)) {
       const std::string yol = e.path().string();
-      if (bitiyor(yol, ".yama_part") || bitiyor(yol, ".yama_eski")) {
+      if (yol.ends_with(".yama_part") || yol.ends_with(".yama_eski")) {
         ++artik;
         ADD_FAILURE() << "kill " << k << ": left behind: " << yol;
       }
