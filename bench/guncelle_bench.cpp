@@ -33,6 +33,7 @@
 #include "internal/ortak/kripto.h"
 #include "testdestek/destek.h"
 #include "testdestek/sahte_yama_sunucu.h"
+#include "testdestek/surec.h"
 
 namespace {
 
@@ -76,21 +77,11 @@ std::vector<int64_t> boyutlar(int64_t toplamMiB) {
   return s;
 }
 
-std::string komutCiktisi(const std::string& komut) {
-  std::string s;
-  FILE* f = popen(komut.c_str(), "r");
-  if (!f) return s;
-  char tampon[4096];
-  size_t n;
-  while ((n = fread(tampon, 1, sizeof tampon, f)) > 0) s.append(tampon, n);
-  pclose(f);
-  return s;
-}
-
 // The combined rate of `openssl speed -evp sha256 -multi 2` for 16 KiB blocks,
 // in bytes per second.
 double opensslSiniri() {
-  std::string c = komutCiktisi("openssl speed -seconds 3 -evp sha256 -multi 2 2>/dev/null");
+  std::string c =
+      testdestek::Calistir("/bin/sh", {"-c", "openssl speed -seconds 3 -evp sha256 -multi 2"}, "", std::chrono::minutes(2)).cikti;
   std::istringstream satirlar(c);
   std::string satir;
   double son = 0;

@@ -34,6 +34,7 @@
 #include "internal/ortak/dosya.h"
 #include "internal/ortak/manifest.h"
 #include "testdestek/sahte_yama_sunucu.h"
+#include "testdestek/surec.h"
 
 extern char** environ;
 
@@ -85,20 +86,10 @@ Cocuk calistir(const std::vector<std::string>& arg, bool ciktiSustur) {
   return c;
 }
 
-std::string komutCiktisi(const std::string& komut) {
-  std::string s;
-  FILE* f = popen(komut.c_str(), "r");
-  if (!f) return s;
-  char tampon[4096];
-  size_t n;
-  while ((n = fread(tampon, 1, sizeof tampon, f)) > 0) s.append(tampon, n);
-  pclose(f);
-  return s;
-}
-
 // "sha256   1710834.53k" -> bytes per second.
 double opensslSpeed() {
-  std::string c = komutCiktisi("openssl speed -evp sha256 -bytes 1048576 -seconds 3 2>/dev/null");
+  std::string c =
+      testdestek::Calistir("/bin/sh", {"-c", "openssl speed -evp sha256 -bytes 1048576 -seconds 3"}, "", std::chrono::minutes(2)).cikti;
   size_t i = c.rfind("\nsha256");
   if (i == std::string::npos) return 0;
   return std::atof(c.c_str() + c.find_first_of("0123456789", i + 7)) * 1000.0;

@@ -132,18 +132,12 @@ int main(int argc, char** argv) {
                                 {"-klasor", "YAMA", "-port", "0", "-adres", "127.0.0.1", "-anahtar", "anahtar.hex",
                                  "-gunluk", "-"},
                                 d.yol());
-    std::string satir;
-    uint16_t port = 0;
-    while (sunucu.satirOku(&satir, std::chrono::seconds(120))) {
-      if (satir.rfind("PORT: ", 0) == 0) {
-        port = static_cast<uint16_t>(std::stoi(satir.substr(6)));
-        break;
-      }
-    }
-    if (port == 0) {
+    auto portSatiri = testdestek::onEkliSatir(sunucu, "PORT: ", std::chrono::seconds(120));
+    if (!portSatiri) {
       std::cerr << "YamaSunucu acilmadi\n";
       return 1;
     }
+    const uint16_t port = static_cast<uint16_t>(std::stoi(*portSatiri));
     for (int tur = 0; tur < 2; ++tur) ys = std::max(ys, olc(port, istemci, boyut, ozet));
     bellek = tepeBellekKiB(sunucu.pid());
   }

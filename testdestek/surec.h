@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,16 @@ class ArkaPlan {
   struct Ic;
   std::unique_ptr<Ic> ic_;
 };
+
+// Reads lines of the program's output until one begins with onEk, waiting at
+// most sinir for each; the rest of that line, or nullopt when none came (the
+// ready line of a server: "PORT: 8081", "URL: http://…").
+inline std::optional<std::string> onEkliSatir(ArkaPlan& p, const std::string& onEk, std::chrono::milliseconds sinir) {
+  std::string satir;
+  while (p.satirOku(&satir, sinir)) {
+    if (satir.rfind(onEk, 0) == 0) return satir.substr(onEk.size());
+  }
+  return std::nullopt;
+}
 
 }  // namespace testdestek

@@ -38,15 +38,9 @@ TEST(WineTest, WindowsBaslaticisiYerelSunucudanGuncellenir) {
                               {"-klasor", "YAMA", "-port", "0", "-adres", "127.0.0.1", "-anahtar", "anahtar.hex",
                                "-gunluk", "-"},
                               d.yol());
-  std::string satir;
-  uint16_t port = 0;
-  while (sunucu.satirOku(&satir, std::chrono::seconds(30))) {
-    if (satir.rfind("PORT: ", 0) == 0) {
-      port = static_cast<uint16_t>(std::stoi(satir.substr(6)));
-      break;
-    }
-  }
-  ASSERT_NE(port, 0) << "YamaSunucu portunu yazmadi";
+  auto portSatiri = testdestek::onEkliSatir(sunucu, "PORT: ", std::chrono::seconds(30));
+  ASSERT_TRUE(portSatiri) << "YamaSunucu portunu yazmadi";
+  const uint16_t port = static_cast<uint16_t>(std::stoi(*portSatiri));
 
   std::string exe = baslaticiKur(winExe, d.altYol("OYUN"), "127.0.0.1:" + std::to_string(port));
   CalisanBaslatici b(wine, {exe}, d.altYol("OYUN"), std::chrono::seconds(120));
