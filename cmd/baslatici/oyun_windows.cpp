@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <ctime>
-#include <thread>
 
 #include "cmd/baslatici/windows_yardim.h"
 #include "internal/ortak/dosya.h"
@@ -27,12 +26,7 @@ ortak::Hata oyunuDogrudanBaslat(const std::string& program, const std::string& k
                       dizin.empty() ? nullptr : dizin.c_str(), &si, &pi)) {
     return windowsHatasi(program + " baslatilamadi", GetLastError());
   }
-  CloseHandle(pi.hThread);
-  HANDLE surec = pi.hProcess;
-  std::thread([surec] {
-    WaitForSingleObject(surec, INFINITE);
-    CloseHandle(surec);
-  }).detach();
+  arkadaBekle(pi.hProcess, pi.hThread);
   return ortak::Hata();
 }
 

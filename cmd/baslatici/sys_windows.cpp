@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 #include "internal/ortak/bicim.h"
 #include "cmd/baslatici/windows_yardim.h"
@@ -456,12 +455,7 @@ Hata arkaplanBaslat(const std::string& klasor, const std::string& program, const
   PROCESS_INFORMATION pi;
   Hata h = surecBaslat(program, argumanlar, b, &pi);
   if (!h.ok()) return h;
-  CloseHandle(pi.hThread);
-  HANDLE surec = pi.hProcess;
-  std::thread([surec] {
-    WaitForSingleObject(surec, INFINITE);
-    CloseHandle(surec);
-  }).detach();
+  arkadaBekle(pi.hProcess, pi.hThread);
   return Hata();
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <thread>
+
 namespace baslatici {
 
 std::string utf8(const std::wstring& w) {
@@ -21,6 +23,14 @@ ortak::Hata windowsHatasi(const std::string& islem, unsigned long kod) {
   // One line is enough for a log.
   while (!metin.empty() && (metin.back() == '\n' || metin.back() == '\r' || metin.back() == ' ')) metin.pop_back();
   return ortak::Hata::Yeni(islem + ": " + metin, static_cast<int>(kod));
+}
+
+void arkadaBekle(void* surec, void* is) {
+  CloseHandle(static_cast<HANDLE>(is));
+  std::thread([surec] {
+    WaitForSingleObject(static_cast<HANDLE>(surec), INFINITE);
+    CloseHandle(static_cast<HANDLE>(surec));
+  }).detach();
 }
 
 }  // namespace baslatici
