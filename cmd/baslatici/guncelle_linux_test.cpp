@@ -243,11 +243,14 @@ TEST(KendiniGuncelleSureci, IkinciDerlemeyeGecerVeAyniAdrestenDevamEder) {
   // The new instance: same port, no window, no second self-update.
   ASSERT_TRUE(b.gunlukBekle("1 dosya guncellendi (surum v5)", 30s)) << b.gunluk();
   std::string g = b.gunluk();
-  size_t eskiSon = g.find("baslatici guncellendi, yeni surum calistirildi");
+  // The new instance may log its start before the old one logs that it started
+  // it; only the old instance's own start comes surely first.
+  size_t eskiBas = g.find("basladi (yenilendi=false) dizin=" + b.baslaticiDizin);
   size_t yeniBas = g.find("basladi (yenilendi=true) dizin=" + b.baslaticiDizin);
-  ASSERT_NE(eskiSon, std::string::npos) << g;
+  ASSERT_NE(eskiBas, std::string::npos) << g;
   ASSERT_NE(yeniBas, std::string::npos) << g;
-  EXPECT_LT(eskiSon, yeniBas);
+  EXPECT_LT(eskiBas, yeniBas);
+  EXPECT_NE(g.find("baslatici guncellendi, yeni surum calistirildi"), std::string::npos) << g;
   EXPECT_NE(g.find("arayuz: http://127.0.0.1:" + port + "/", yeniBas), std::string::npos) << g;
   EXPECT_EQ(b.kok.oku("baslatici/Dorvanix-Patcher"), ikinci);
   EXPECT_FALSE(ortak::VarMi(b.exe + ".yeni"));

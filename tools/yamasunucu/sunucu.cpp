@@ -225,14 +225,16 @@ asio::awaitable<bool> Sunucu::Ic::dosyaGonder(beast::tcp_stream& s, const Istek&
       co_return false;
     }
     if (tamami) sha.ekle(tampon.get(), n);
+    // The verdict comes before the last piece goes out, so a launcher that has
+    // the whole file and asks for the manifest again already gets the new one.
+    if (tamami && n == kalan && sha.hex() != d.sha256) {
+      ortak::Loglaf("uyari: %s icerigi manifestteki ozetle uyusmuyor; manifest yeniden kurulacak", d.tamYol);
+      yayinci.uyusmazlik(d.tamYol);
+    }
     s.expires_after(kYazmaSuresi);
     auto [yec, yazilan] = co_await asio::async_write(s, asio::buffer(tampon.get(), n), kHata);
     if (yec) co_return false;
     kalan -= n;
-  }
-  if (tamami && sha.hex() != d.sha256) {
-    ortak::Loglaf("uyari: %s icerigi manifestteki ozetle uyusmuyor; manifest yeniden kurulacak", d.tamYol);
-    yayinci.uyusmazlik(d.tamYol);
   }
   co_return res.keep_alive();
 }
